@@ -1,0 +1,57 @@
+// The end of a file: statistics, the overlap check offer, the save requester
+// and the write. Nothing is written unless the user chose a path.
+
+#include "app/patcher.h"
+#include "image/binary.h"
+#include "platform/filesystem.h"
+#include "platform/stream.h"
+#include "script/parser.h"
+
+namespace velkorn {
+
+namespace {
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+}  // namespace
+
+int TPatcher::FinishBinary(bool ended_by_end) {
+  const std::string line = std::to_string(parser ? parser->lineNumber : 0);
+  if (!binary) {
+    if (ended_by_end) HandleIssue("Found end command. Parsing stopped at line " + line, severity::Note);
+  } else {
+    Statistics(ended_by_end ? "Found end command. Parsing stopped at line " + line + "."
+                            : "Patching " + Quoted(io_name) + " ended at line " + line + ".");
+    if (toolkit.Confirm("Check for patches that get overwritten by other patches?")) CheckPatches();
+    toolkit.SetStatusText(win, "Ready to write new " + Quoted(io_name));
+    const std::string path = toolkit.RequestFile(
+        {TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "", AbsolutePath(io_url)});
+    if (path.empty()) {
+      HandleIssue("Patched file was NOT saved", severity::Error);
+    } else {
+      toolkit.SetStatusText(win, "Writing new " + Quoted(io_name) + "...");
+      // The file is written beside the target and renamed over it only when
+      // every byte arrived, so a full disk never leaves a half-written file
+      // or destroys the one that was there.
+      const auto output = TAtomicFileStream::Create(path);
+      const bool saved = output && binary->Write(output) && output->Commit();
+      if (saved) {
+        HandleIssue("Patched file was saved to " + Quoted(path), severity::Note);
+      } else {
+        HandleIssue("ERROR: cannot write " + Quoted(path), severity::Error);
+      }
+    }
+    CloseBinary();
+  }
+  toolkit.SetStatusText(win, "Parsing patch script...");
+  return 0;
+}
+
+int TPatcher::CloseBinary() {
+  binary.reset();
+  io_name.clear();
+  io_url.clear();
+  io_position = 0;
+  PatchList.clear();
+  return 0;
+}
+
+}  // namespace velkorn

@@ -1,0 +1,57 @@
+#include "app/patcher.h"
+
+#include "catalogue/ini_parser.h"
+#include "image/binary.h"
+#include "script/parser.h"
+
+namespace velkorn {
+
+namespace {
+void ForwardNotice(void* context, const std::string& text) { static_cast<TToolkit*>(context)->Notify(text); }
+}  // namespace
+
+TPatcher::TPatcher(TToolkit& toolkit_ref) : toolkit(toolkit_ref), ini(std::make_shared<TIniParser>()) {
+  // The built-in catalogue first; a patcher.ini in the current directory is
+  // merged over it, so a user file can add releases or replace single values.
+  ini->LoadIniFile("incbin::patcher.ini", true);
+  ini->LoadIniFile("patcher.ini", false);
+  BuildWindow();
+  SetNoticeHandler(ForwardNotice, &toolkit);
+}
+
+TPatcher::~TPatcher() { SetNoticeHandler(nullptr, nullptr); }
+
+void TPatcher::BuildWindow() {
+  win = toolkit.CreateWindow(ApplicationTitle() + " - Message Log", 0, 0, 800, 480);
+  const int width = toolkit.ClientWidth(win);
+  const int height = toolkit.ClientHeight(win);
+  listbox = toolkit.CreateListBox(win, 5, 5, width - 10, height - 40);
+  closebutton = toolkit.CreateButton(win, "Close", 5, height - 30, width - 10, 25);
+  toolkit.SetAnchors(listbox, AnchorLeft | AnchorTop | AnchorRight | AnchorBottom);
+  toolkit.SetAnchors(closebutton, AnchorLeft | AnchorRight | AnchorBottom);
+  toolkit.SetIconStrip(listbox, "incbin::icons.png");
+  toolkit.SetStatusText(win, "Parsing patch script...");
+  issueHandler = std::make_shared<TIssueHandlerGUI>(toolkit);
+  issueHandler->listbox = listbox;
+}
+
+int TPatcher::ShowLoop() {
+  toolkit.SetStatusText(win, "Done.");
+  toolkit.SetFocus(closebutton);
+  for (;;) {
+    const TEvent event = toolkit.WaitEvent();
+    switch (event.kind) {
+      case TEventKind::None:
+      case TEventKind::Terminate:
+      case TEventKind::WindowClose:
+        return 0;
+      case TEventKind::Action:
+        if (event.source == closebutton) return 0;
+        break;
+      case TEventKind::Other:
+        break;
+    }
+  }
+}
+
+}  // namespace velkorn

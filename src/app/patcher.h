@@ -1,0 +1,132 @@
+#pragma once
+
+// The one object of a patch run: the tokenizer, the catalogue, the current
+// file image, the patch records, the message-log window and the script state.
+// Its methods are defined in the folder of the subsystem that owns them.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/patch_info.h"
+#include "platform/toolkit.h"
+#include "report/issue_handler.h"
+
+namespace velkorn {
+
+class TBinary;
+class TIniParser;
+class TParser;
+
+class TPatcher {
+ public:
+  explicit TPatcher(TToolkit& toolkit_ref);
+  ~TPatcher();
+  TPatcher(const TPatcher&) = delete;
+  TPatcher& operator=(const TPatcher&) = delete;
+
+  // image/patch_tracking.cpp
+  int AddPatch(const TPatchInfo& patch);
+  int CheckPatches();
+  // report/messages.cpp
+  int HandleIssue(const std::string& text, std::int32_t severity);
+  // image/patch_tracking.cpp
+  int Statistics(const std::string& heading);
+  // report/messages.cpp
+  int FlushIssues();
+  int MessagesToIssues();
+  int ProcessMessages(TBinary* image, std::int32_t line);
+  int FlushMessages();
+  // app/finish.cpp
+  int CloseBinary();
+  int FinishBinary(bool ended_by_end);
+  // script/file_commands.cpp
+  int PatchFile(const std::string& name, const std::string& command, std::int32_t line,
+                std::int32_t seek, std::int32_t length, std::int32_t max_size, std::int32_t alt_size);
+  // script/patch_command.cpp
+  int PatchString();
+  int PatchNumber();
+  int HandlePatch();
+  // script/level_commands.cpp
+  int HandleVorticonsHintPatch();
+  int HandleLevelStringPatch(const std::string& kind);
+  // script/resource_commands.cpp
+  int HandleResourcePatch(const std::string& name);
+  int HandleFilenamePatch(const std::string& name);
+  // catalogue/open_binary.cpp
+  std::vector<std::string> FindBinaries(const std::string& pattern, std::int32_t size, int mode,
+                                        const std::string& ext);
+  int OpenBinary(const std::string& name, std::int32_t size, int mode, bool force, const std::string& ext);
+  // script/file_commands.cpp
+  int FileCommand(bool executable);
+  // catalogue/open_binary.cpp
+  int ListSupportedVersions(const std::string& ext);
+  std::string GetExeVersion(const std::string& ext, std::int32_t size);
+  // script/file_commands.cpp
+  bool CheckFileOpen(const std::string& command, bool executable_required);
+  // script/dispatcher.cpp
+  int ParsePatchFile(const std::string& path);
+  // app/show_loop.cpp
+  int ShowLoop();
+
+  TToolkit& Toolkit() { return toolkit; }
+
+ private:
+  // The toolkit comes first so that the window fields can be built from it.
+  TToolkit& toolkit;
+
+ public:
+  std::shared_ptr<std::deque<std::string>> messagelist;
+  std::int32_t lastline = -1;
+  std::vector<std::string> issuelist;
+  std::shared_ptr<TIniParser> ini;
+  std::shared_ptr<TParser> parser;
+  std::shared_ptr<TBinary> binary;
+  std::string io_name;
+  std::string io_url;
+  std::int32_t io_position = 0;
+  std::string workdir;
+  TGadget win = 0;
+  TGadget listbox = 0;
+  TGadget closebutton = 0;
+  std::shared_ptr<TIssueHandlerGUI> issueHandler;
+  std::string token;
+  bool gotToken = false;
+  bool warned_patch = false;
+  bool warned_escape = false;
+  bool warned_outofrange = false;
+  bool warned_version = false;
+  std::string inisection;
+  std::string exeversion;
+  bool gotversion = false;
+  bool badversion = false;
+  std::vector<TPatchInfo> PatchList;
+
+  // The run's dump base, set by %DUMPBASE; only its low 16 bits take effect.
+  std::int32_t dumpBase = 0;
+
+ private:
+  // Commands the dispatcher carries out itself (script/dispatcher.cpp).
+  void ExtCommand();
+  void VersionCommand();
+  void AbortCommand();
+  void UnhandledToken();
+  // script/make_file_command.cpp
+  void MakeFileCommand();
+  void NoMsgCommand();
+  // script/file_commands.cpp
+  void PatchFileCommand();
+  void NewParasCommand();
+  void DumpBaseCommand();
+  void DumpCommand();
+  // Drops the current file without saving it (failed %NEWPARAS).
+  void AbandonBinary();
+  // Builds the window and binds the issue handler (app/window.cpp).
+  void BuildWindow();
+};
+
+inline constexpr const char* ApplicationTitleText = "Velkorn v3.1";
+
+}  // namespace velkorn

@@ -1,0 +1,46 @@
+#pragma once
+
+// INI text in memory: sections of key = value lines, looked up
+// case-insensitively with a default supplied by the caller. Lines it cannot
+// use are skipped silently.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velkorn {
+
+class TIniParser {
+ public:
+  int Init();
+  int SetIniValue(const std::string& section, const std::string& key, const std::string& value);
+  std::string GetIniValue(const std::string& section, const std::string& key,
+                          const std::string& default_value) const;
+  // Reads a path or an "incbin::NAME" resource into the existing content;
+  // with clear set (or no content yet) the content is emptied first.
+  int LoadIniFile(const std::string& source, bool clear);
+  int SaveIniFile(const std::string& destination);
+  int Merge(const TIniParser* other);
+  std::vector<std::string> GetSections() const;
+  bool SectionExists(const std::string& section) const;
+  bool KeyExists(const std::string& section, const std::string& key) const;
+  std::string GetString(const std::string& section, const std::string& key, const std::string& default_value);
+  int SetString(const std::string& section, const std::string& key, const std::string& value);
+  std::int32_t GetInt(const std::string& section, const std::string& key, std::int32_t default_value);
+  int SetInt(const std::string& section, const std::string& key, std::int32_t value);
+  std::int64_t GetLong(const std::string& section, const std::string& key, std::int64_t default_value);
+  int SetLong(const std::string& section, const std::string& key, std::int64_t value);
+  float GetFloat(const std::string& section, const std::string& key, float default_value);
+  int SetFloat(const std::string& section, const std::string& key, float value);
+  double GetDouble(const std::string& section, const std::string& key, double default_value);
+  int SetDouble(const std::string& section, const std::string& key, double value);
+
+  using TKeyMap = std::map<std::string, std::string>;
+  std::shared_ptr<std::map<std::string, TKeyMap>> SectionMap;
+  bool _add = false;
+  bool Modified = false;
+};
+
+}  // namespace velkorn

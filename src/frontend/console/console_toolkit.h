@@ -1,0 +1,58 @@
+#pragma once
+
+// The toolkit of velkorn-cli: rows go to standard output, requesters are
+// answered by command-line options (or count as cancelled), notices go to
+// standard error.
+
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "platform/toolkit.h"
+
+namespace velkorn::cli {
+
+struct TConsoleOptions {
+  bool json = false;
+  std::string output;               // -o: answers save requesters
+  std::deque<std::string> opens;    // --open: answers open requesters in order
+  bool overwrite = false;           // an existing file may be replaced
+  bool overlapCheck = true;         // answer to the overlap-check confirm box
+};
+
+class TConsoleToolkit final : public TToolkit {
+ public:
+  TConsoleToolkit(TConsoleOptions options, std::FILE* out, std::FILE* err);
+
+  TGadget CreateWindow(const std::string& title, int x, int y, int client_width, int client_height) override;
+  int ClientWidth(TGadget window) override;
+  int ClientHeight(TGadget window) override;
+  TGadget CreateListBox(TGadget parent, int x, int y, int width, int height) override;
+  TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
+  void SetAnchors(TGadget gadget, unsigned anchors) override;
+  void SetIconStrip(TGadget listbox, const std::string& url) override;
+  void AddRow(TGadget listbox, const std::string& text, int icon) override;
+  void SetStatusText(TGadget window, const std::string& text) override;
+  void SetFocus(TGadget gadget) override;
+  TEvent WaitEvent() override;
+  void Notify(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  std::string RequestFile(const TFileRequest& request) override;
+
+  int ErrorRows() const { return errorRows; }
+
+ private:
+  std::string AnswerSave(const TFileRequest& request);
+
+  TConsoleOptions options;
+  std::FILE* out = nullptr;
+  std::FILE* err = nullptr;
+  int errorRows = 0;
+  int nextGadget = 1;
+};
+
+// One row as a JSON object: {"severity": N, "text": "..."}; bytes 128 to 255
+// are the Latin-1 characters, control characters are escaped.
+std::string FormatJsonRow(const std::string& text, int severity);
+
+}  // namespace velkorn::cli

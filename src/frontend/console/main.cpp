@@ -1,0 +1,16 @@
+#include <string>
+#include <vector>
+
+#include "frontend/console/commands.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (!arguments.empty()) {
+    const std::string command = arguments.front();
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (command == "unlzexe") return velkorn::cli::RunUnlzexe(rest);
+    if (command == "identify") return velkorn::cli::RunIdentify(rest);
+    if (command == "catalogue") return velkorn::cli::RunCatalogue(rest);
+  }
+  return velkorn::cli::RunScript(arguments);
+}

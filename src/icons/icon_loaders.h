@@ -1,0 +1,9 @@
+#pragma once
+
+namespace velkorn {
+
+// Registers the PNG bitmap loader and the bitmap-to-pixmap loader for the
+// whole run, so toolkits can load the icon strip. Safe to call more than once.
+void RegisterIconLoaders();
+
+}  // namespace velkorn

@@ -1,0 +1,51 @@
+#pragma once
+
+// The in-memory image of a data file. Every write goes through PatchByte,
+// which tracks written offsets, counts accessed and changed bytes and queues
+// message texts that the patcher shows under the script line that caused them.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/set.h"
+#include "platform/stream.h"
+
+namespace velkorn {
+
+class TBinary {
+ public:
+  TBinary() = default;
+  virtual ~TBinary() = default;
+
+  // A loaded image, or null when the source cannot be read or is empty.
+  static std::shared_ptr<TBinary> LoadFile(const std::string& path);
+  static std::shared_ptr<TBinary> LoadFile(const TStreamPtr& stream);
+
+  // A blank image of size zero bytes. False when the size is negative or
+  // cannot be allocated; the image is then empty.
+  [[nodiscard]] virtual bool Init(std::int32_t size);
+  virtual bool LoadFromFile(const std::string& path);
+  virtual bool LoadFromFile(const TStreamPtr& stream);
+  virtual void AddMessage(const std::string& text, std::int32_t level);
+  virtual bool HasMessage() const;
+  virtual std::string GetMessage();
+  virtual void HandleRelocate(std::int32_t offset);
+  virtual void PatchByte(std::int32_t offset, std::uint8_t value);
+  virtual void PatchWord(std::int32_t offset, std::uint16_t value, bool relocate);
+  virtual void PatchLong(std::int32_t offset, std::uint32_t value, bool relocate);
+  // Writes the whole file; true when every byte was taken by the destination.
+  virtual bool Write(const TStreamPtr& destination);
+  bool Write(const std::string& path);
+
+  TSet Modified;
+  std::vector<std::uint8_t> data;
+  std::int32_t imagesize = 0;
+  std::int32_t changed = 0;
+  std::int32_t accessed = 0;
+  std::shared_ptr<std::deque<std::string>> Messages;
+};
+
+}  // namespace velkorn

@@ -1,0 +1,39 @@
+#pragma once
+
+// The image of a DOS MZ executable: its load image (offset 0 is the first
+// byte after the header), the parsed header and the relocation table kept as
+// a set of image offsets, consistent with every byte patch.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "image/binary.h"
+#include "image/exe_header.h"
+
+namespace velkorn {
+
+class TExecutable : public TBinary {
+ public:
+  static std::shared_ptr<TExecutable> LoadFile(const std::string& path);
+  static std::shared_ptr<TExecutable> LoadFile(const TStreamPtr& stream);
+
+  [[nodiscard]] bool Init(std::int32_t size) override;
+  bool LoadFromFile(const std::string& path) override;
+  bool LoadFromFile(const TStreamPtr& stream) override;
+  void HandleRelocate(std::int32_t offset) override;
+  void PatchByte(std::int32_t offset, std::uint8_t value) override;
+  // Rebuilt header, signature block, sorted normalised relocation table,
+  // then the image. True when every byte was taken by the destination.
+  bool Write(const TStreamPtr& destination) override;
+  using TBinary::Write;
+  // Inserts count paragraphs of zeros before the image; true on failure, with
+  // one error queued and everything unchanged.
+  bool InsertParagraphs(std::uint16_t count);
+
+  TExeHeader Header;
+  TSet Relocations;
+  bool NoMessage = false;
+};
+
+}  // namespace velkorn

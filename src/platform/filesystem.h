@@ -1,0 +1,31 @@
+#pragma once
+
+// File-system helpers. Paths are byte strings; "\" counts as "/" wherever a
+// path is split, because scripts are written on DOS.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velkorn {
+
+// True for an existing regular file (after following links).
+bool IsFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+// Size in bytes of a regular file, -1 when there is none.
+std::int64_t FileSize(const std::string& path);
+
+// Entry names of a directory in the order the system lists them, "." and ".."
+// included; empty when it cannot be listed.
+std::vector<std::string> ListDirectory(const std::string& directory);
+
+// The absolute, lexically normal form of a path; "" stays "".
+std::string AbsolutePath(const std::string& path);
+// Everything before the last "/" or "\" (without it); "" for a bare name.
+std::string DirectoryPart(const std::string& path);
+// The last component: everything after the last "/" or "\".
+std::string StripDirectory(const std::string& path);
+// The name without its last extension ("KEEN4E.EXE" -> "KEEN4E").
+std::string StripExtension(const std::string& name);
+
+}  // namespace velkorn

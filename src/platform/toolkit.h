@@ -1,0 +1,101 @@
+#pragma once
+
+// The GUI toolkit as the core sees it: exactly the operations the patcher
+// calls. Implemented by the Qt front end, the console front end and the
+// scripted toolkit of the tests. Modal boxes and requesters exist only inside
+// the implementations.
+
+#include <string>
+
+namespace velkorn {
+
+// Gadgets are named by handles; 0 is "no gadget".
+using TGadget = int;
+
+enum class TEventKind {
+  None,         // the wait returned without an event
+  Terminate,    // the system asks the program to quit
+  WindowClose,  // close box, system menu close, Alt+F4
+  Action,       // a gadget was activated (button pressed)
+  Other,        // resizes, list selections, anything else
+};
+
+struct TEvent {
+  TEventKind kind = TEventKind::None;
+  TGadget source = 0;
+};
+
+// Edges a gadget keeps its distance to when the window is resized.
+enum TAnchor : unsigned {
+  AnchorLeft = 1,
+  AnchorTop = 2,
+  AnchorRight = 4,
+  AnchorBottom = 8,
+};
+
+// What a file requester is for. Front ends that answer requesters without a
+// person (command-line options) need to tell them apart; a desktop front end
+// only needs the save flag.
+enum class TRequestKind {
+  OpenScript,  // the patch script at start-up
+  OpenTarget,  // a file to patch (%FILE, %EXEFILE, %EXT)
+  OpenSource,  // a file to copy in (%PATCHFILE, resource commands)
+  SaveFile,    // where to save a finished file
+  SaveDump,    // where %DUMP writes
+};
+
+struct TFileRequest {
+  TRequestKind kind = TRequestKind::OpenScript;
+  std::string prompt;
+  std::string filter;        // "" = all files
+  std::string initialPath;  // "" = none
+  bool IsSave() const { return kind == TRequestKind::SaveFile || kind == TRequestKind::SaveDump; }
+};
+
+class TToolkit {
+ public:
+  virtual ~TToolkit() = default;
+
+  // A top-level window with title bar, status bar, resizable, centred on the
+  // desktop; the size is the client area. Visible at once.
+  virtual TGadget CreateWindow(const std::string& title, int x, int y, int client_width,
+                               int client_height) = 0;
+  virtual int ClientWidth(TGadget window) = 0;
+  virtual int ClientHeight(TGadget window) = 0;
+  virtual TGadget CreateListBox(TGadget parent, int x, int y, int width, int height) = 0;
+  virtual TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width,
+                               int height) = 0;
+  // A combination of TAnchor edges.
+  virtual void SetAnchors(TGadget gadget, unsigned anchors) = 0;
+  // Loads the icon strip through the registered pixmap loaders and cuts it
+  // into square icons whose side is the strip's height.
+  virtual void SetIconStrip(TGadget listbox, const std::string& url) = 0;
+  // Appends one row; icon -1 is a row without icon.
+  virtual void AddRow(TGadget listbox, const std::string& text, int icon) = 0;
+  virtual void SetStatusText(TGadget window, const std::string& text) = 0;
+  virtual void SetFocus(TGadget gadget) = 0;
+  // Blocks until the next event.
+  virtual TEvent WaitEvent() = 0;
+
+  // Modal boxes captioned with the application title.
+  virtual void Notify(const std::string& text) = 0;
+  // OK and Cancel; true for OK.
+  virtual bool Confirm(const std::string& text) = 0;
+  // The chosen path, or "" when cancelled. A save requester asks before it
+  // replaces an existing file.
+  virtual std::string RequestFile(const TFileRequest& request) = 0;
+};
+
+// The application title ("Velkorn v3.1"): window title, box captions and the
+// text written into patched executables.
+void SetApplicationTitle(const std::string& title);
+const std::string& ApplicationTitle();
+
+// Modal notices raised below the patcher (an executable with extra data, two
+// relocations one byte apart). The patcher points this at its toolkit; with no
+// handler set the notice is dropped.
+using TNoticeHandler = void (*)(void* context, const std::string& text);
+void SetNoticeHandler(TNoticeHandler handler, void* context);
+void ShowNotice(const std::string& text);
+
+}  // namespace velkorn

@@ -1,0 +1,48 @@
+// Issues of the patcher and the grouping of the messages that file images
+// queue: each group becomes a header row naming the script line and one row
+// per message.
+
+#include "app/patcher.h"
+#include "image/binary.h"
+
+namespace velkorn {
+
+int TPatcher::HandleIssue(const std::string& text, std::int32_t severity) {
+  toolkit.AddRow(listbox, text, severity);
+  return 0;
+}
+
+int TPatcher::FlushIssues() {
+  issuelist.clear();
+  return 0;
+}
+
+int TPatcher::ProcessMessages(TBinary* image, std::int32_t line) {
+  if (!messagelist) messagelist = std::make_shared<std::deque<std::string>>();
+  if (line != lastline && !messagelist->empty()) MessagesToIssues();
+  if (!image || !image->HasMessage()) return 0;
+  lastline = line;
+  while (image->HasMessage()) messagelist->push_back(image->GetMessage());
+  return 0;
+}
+
+int TPatcher::MessagesToIssues() {
+  HandleIssue("Binary reports issue(s) for script line " + std::to_string(lastline) + ":", severity::Warning);
+  while (messagelist && !messagelist->empty()) {
+    std::string text = std::move(messagelist->front());
+    messagelist->pop_front();
+    for (char& c : text) {
+      if (c == '\t' || c == '\n') c = ' ';
+    }
+    HandleIssue(text, severity::ImageMessage);
+  }
+  return 0;
+}
+
+int TPatcher::FlushMessages() {
+  if (messagelist && !messagelist->empty()) MessagesToIssues();
+  lastline = -1;
+  return 0;
+}
+
+}  // namespace velkorn

@@ -1,0 +1,221 @@
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "app/patcher.h"
+#include "catalogue/ini_parser.h"
+#include "image/executable.h"
+#include "platform/filesystem.h"
+#include "script/parser.h"
+#include "script/token.h"
+
+// The command dispatcher: reads one command word at a time and routes it.
+// Handlers read their own arguments; one that reads a token too many leaves
+// it in `token` with `gotToken` set, and it is dispatched next.
+
+namespace velkorn {
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+int TPatcher::ParsePatchFile(const std::string& path) {
+  warned_patch = false;
+  warned_escape = false;
+  parser = TParser::Create(path, issueHandler);
+  binary.reset();
+  if (!parser) {
+    FlushMessages();
+    return 0;
+  }
+  workdir = DirectoryPart(AbsolutePath(path)) + "/";
+  gotToken = false;
+  dumpBase = 0;
+
+  using TAction = std::function<void()>;
+  const std::unordered_map<std::string, TAction> commands = {
+      {"%FILE", [this] { FileCommand(false); }},
+      {"%EXEFILE", [this] { FileCommand(true); }},
+      {"%MAKEFILE", [this] { MakeFileCommand(); }},
+      {"%NOMSG", [this] { NoMsgCommand(); }},
+      {"%NEWPARAS", [this] { NewParasCommand(); }},
+      {"%PATCH", [this] { HandlePatch(); }},
+      {"%PATCHFILE", [this] { PatchFileCommand(); }},
+      {"%EXT", [this] { ExtCommand(); }},
+      {"%VERSION", [this] { VersionCommand(); }},
+      {"%EGADICT", [this] { HandleResourcePatch("EGADICT"); }},
+      {"%AUDIOHED", [this] { HandleResourcePatch("AUDIOHED"); }},
+      {"%AUDIODCT", [this] { HandleResourcePatch("AUDIODCT"); }},
+      {"%MAPHEAD", [this] { HandleResourcePatch("MAPHEAD"); }},
+      {"%TILEINFO", [this] { HandleResourcePatch("TILEINFO"); }},
+      {"%MAPDICT", [this] { HandleResourcePatch("MAPDICT"); }},
+      {"%CKMHEAD.OBJ", [this] { HandleResourcePatch("CKMHEAD.OBJ"); }},
+      {"%WHOLEMAPHEAD", [this] { HandleResourcePatch("WHOLEMAPHEAD"); }},
+      {"%GAMEMAPS", [this] { HandleFilenamePatch("GAMEMAPS"); }},
+      {"%EGAGRAPH", [this] { HandleFilenamePatch("EGAGRAPH"); }},
+      {"%AUDIO", [this] { HandleFilenamePatch("AUDIO"); }},
+      {"%EGALATCH", [this] { HandleFilenamePatch("EGALATCH"); }},
+      {"%EGASPRIT", [this] { HandleFilenamePatch("EGASPRIT"); }},
+      {"%EGAHEAD",
+       [this] {
+         if (ini->GetInt(inisection, "egahead is filename", 0) != 0) {
+           HandleFilenamePatch("EGAHEAD");
+         } else {
+           HandleResourcePatch("EGAHEAD");
+         }
+       }},
+      {"%LEVEL.NAME", [this] { HandleLevelStringPatch("NAME"); }},
+      {"%LEVEL.ENTRY", [this] { HandleLevelStringPatch("ENTRY"); }},
+      {"%LEVEL.HINT",
+       [this] {
+         if (ini->GetInt(inisection, "multistring hints", 0) != 0) {
+           HandleVorticonsHintPatch();
+         } else {
+           HandleLevelStringPatch("HINT");
+         }
+       }},
+      {"%DUMPBASE", [this] { DumpBaseCommand(); }},
+      {"%DUMP", [this] { DumpCommand(); }},
+  };
+
+  while (gotToken || !parser->Done()) {
+    if (!gotToken) token = parser->GetToken();
+    gotToken = false;
+    FlushMessages();
+    const std::string word = ToUpper(token);
+    if (word == "%END") {
+      FinishBinary(true);
+      FlushMessages();
+      return 0;
+    }
+    if (word == "%ABORT") {
+      if (badversion) continue;
+      AbortCommand();
+      return 0;
+    }
+    const auto command = commands.find(word);
+    if (command != commands.end()) {
+      command->second();
+    } else {
+      UnhandledToken();
+    }
+  }
+
+  if (binary) {
+    FlushMessages();
+    Statistics("Reached end of patch script file.");
+    FinishBinary(false);
+  }
+  FlushMessages();
+  return 0;
+}
+
+// %ABORT  -- stops here without saving the current file
+void TPatcher::AbortCommand() {
+  FlushMessages();
+  HandleIssue("Encountered %ABORT command at line " + std::to_string(parser->lineNumber) +
+                  " - patching aborted.",
+              severity::Note);
+}
+
+// A word where a command was expected: reported once, then everything up to
+// the next word that starts with "%" is skipped silently.
+void TPatcher::UnhandledToken() {
+  HandleIssue("WARNING: unhandled token " + Quoted(token) + " at line " + std::to_string(parser->lineNumber) +
+                  " (line is " + Quoted(parser->line) + ")",
+              severity::Warning);
+  while (!parser->Done()) {
+    token = parser->GetToken();
+    if (!token.empty() && token[0] == '%') {
+      gotToken = true;
+      break;
+    }
+  }
+}
+
+// %VERSION 1.4   -- later patch commands take effect only on that release
+// %VERSION ALL   -- opens the gate again
+void TPatcher::VersionCommand() {
+  const std::string wanted = parser->GetToken();
+  gotversion = true;
+  const std::string line = std::to_string(parser->lineNumber);
+  if (ToUpper(wanted) == "ALL") {
+    badversion = false;
+    gotversion = false;
+  } else if (ToUpper(wanted) == ToUpper(exeversion)) {
+    HandleIssue("NOTE: %VERSION check succeeded at line " + line + " (current version is " + Quoted(exeversion) +
+                    ")",
+                severity::Note);
+    badversion = false;
+  } else {
+    std::string text = "NOTE: %VERSION check failed at line " + line;
+    if (!exeversion.empty()) {
+      text += " (expected " + Quoted(wanted) + " but current version is " + Quoted(exeversion) + ")";
+    }
+    HandleIssue(text, severity::Note);
+    badversion = true;
+  }
+}
+
+// %EXT CK4   -- finds and identifies the game's executable (CKPATCH mode)
+void TPatcher::ExtCommand() {
+  const std::string read = parser->GetToken();
+  const std::string ext = ToUpper(TrimBlanks(read));
+  const std::string exefile = ini->GetString(ext, "exefile", "");
+  if (exefile.empty()) {
+    HandleIssue("ERROR: unhandled extension " + Quoted(read) + " in %EXT command at line " +
+                    std::to_string(parser->lineNumber),
+                severity::Error);
+    return;
+  }
+  HandleIssue("Entering CKPATCH mode for extension " + ext, severity::Note);
+
+  if (binary) {
+    auto* executable = dynamic_cast<TExecutable*>(binary.get());
+    const std::string version = executable ? GetExeVersion(ext, executable->imagesize) : "";
+    if (!version.empty()) {
+      exeversion = version;
+    } else {
+      FinishBinary(false);
+    }
+  }
+
+  bool force = false;
+  bool listed = false;
+  while (!binary) {
+    const int result = OpenBinary(exefile, 0, 2, force, ext);
+    force = true;
+    if (result == -1) {
+      HandleIssue("User aborted %EXT " + ext + " command at line " + std::to_string(parser->lineNumber),
+                  severity::Note);
+      break;
+    }
+    if (result != 1) {
+      FlushMessages();
+      continue;
+    }
+    const std::string version = GetExeVersion(ext, binary->imagesize);
+    if (!version.empty()) {
+      exeversion = version;
+      break;
+    }
+    std::string shown = io_url;
+    for (char& c : shown) {
+      if (c == '/') c = '\\';
+    }
+    HandleIssue(shown + " is an unknown/unsupported version", severity::Error);
+    if (!listed) {
+      ListSupportedVersions(ext);
+      listed = true;
+    }
+    toolkit.Notify("ERROR: Tried to open an unknown/unsupported version of " + io_name +
+                   "\n\nPlease select a different file.");
+    binary.reset();
+  }
+
+  if (binary) HandleIssue("Executable is detected as version " + Quoted(exeversion), severity::Note);
+}
+
+}  // namespace velkorn

@@ -1,0 +1,10 @@
+#include "app/patcher.h"
+
+// TODO: %MAKEFILE and %NOMSG.
+
+namespace velkorn {
+
+void TPatcher::MakeFileCommand() {}
+void TPatcher::NoMsgCommand() {}
+
+}  // namespace velkorn

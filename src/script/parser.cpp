@@ -1,0 +1,140 @@
+#include "script/parser.h"
+
+#include "script/token.h"
+
+namespace velkorn {
+
+namespace {
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+}  // namespace
+
+std::shared_ptr<TParser> TParser::Create(const std::string& path,
+                                         std::shared_ptr<TIssueHandler> handler) {
+  TStreamPtr stream = OpenStream(path, TOpenMode::Read);
+  if (!stream) return nullptr;
+  auto parser = std::make_shared<TParser>();
+  parser->in = std::move(stream);
+  parser->issueHandler = std::move(handler);
+  return parser;
+}
+
+void TParser::HandleIssue(const std::string& text, std::int32_t severity) {
+  if (issueHandler) issueHandler->HandleIssue(text, severity, lineNumber);
+}
+
+bool TParser::NextLine() {
+  std::string next;
+  if (!in || !in->ReadLine(next)) return true;
+  line = std::move(next);
+  pos = 0;
+  ++lineNumber;
+  return false;
+}
+
+void TParser::SkipWhitespaces() {
+  for (;;) {
+    while (AtLineEnd()) {
+      if (NextLine()) return;
+    }
+    const char c = line[static_cast<std::size_t>(pos)];
+    if (IsBlank(c)) {
+      ++pos;
+    } else if (c == '#') {
+      pos = static_cast<std::int32_t>(line.size());
+    } else {
+      return;
+    }
+  }
+}
+
+std::string TParser::GetToken() {
+  SkipWhitespaces();
+  if (AtLineEnd()) {  // only possible at the end of the input
+    lastline = lineNumber;
+    return "";
+  }
+  const auto size = static_cast<std::int32_t>(line.size());
+  const std::int32_t start = pos;
+  if (line[static_cast<std::size_t>(pos)] == '"') {
+    ++pos;
+    while (pos < size) {
+      const char c = line[static_cast<std::size_t>(pos)];
+      if (c == '\\') {
+        pos += 2;
+      } else if (c == '"') {
+        ++pos;
+        return Unescape(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)));
+      } else {
+        ++pos;
+      }
+    }
+    pos = size;
+    HandleIssue("PARSER WARNING: incomplete string definition at line " + std::to_string(lineNumber), 0);
+    return Unescape(line.substr(static_cast<std::size_t>(start)) + "\"");
+  }
+  while (pos < size && !IsBlank(line[static_cast<std::size_t>(pos)]) && line[static_cast<std::size_t>(pos)] != '#') {
+    ++pos;
+  }
+  lastline = lineNumber;
+  return line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
+}
+
+void TParser::WalkText(bool& found) {
+  const auto size = static_cast<std::int32_t>(line.size());
+  while (pos < size) {
+    const char c = line[static_cast<std::size_t>(pos)];
+    if (c == '\\') {
+      pos = pos + 2 > size ? size : pos + 2;
+    } else if (c == '#') {
+      return;
+    } else if (c == '%') {
+      found = true;
+      return;
+    } else {
+      ++pos;
+    }
+  }
+}
+
+std::string TParser::GetTextLine(bool& found) {
+  const std::int32_t start = pos;
+  WalkText(found);
+  const std::string piece = Unescape(TrimBlanks(
+      line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start))));
+  if (!piece.empty()) lastline = lineNumber;
+  if (!found) {
+    pos = static_cast<std::int32_t>(line.size());  // the rest is a comment or nothing
+    NextLine();
+  }
+  return piece;
+}
+
+std::string TParser::GetText() {
+  std::string result;
+  int pending_breaks = 0;
+  std::int32_t start = pos;
+  bool found = false;
+  while (!found && !Done()) {
+    WalkText(found);
+    const std::string piece = TrimBlanks(
+        line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)));
+    if (!piece.empty()) {
+      lastline = lineNumber;
+      result.append(static_cast<std::size_t>(pending_breaks), '\n');
+      result += Unescape(piece);
+      pending_breaks = 1;
+    } else if (!result.empty()) {
+      ++pending_breaks;
+    }
+    if (!found) {
+      pos = static_cast<std::int32_t>(line.size());
+      if (NextLine()) break;
+      start = 0;
+    }
+  }
+  return result;
+}
+
+bool TParser::Done() { return AtLineEnd() && (!in || in->Eof()); }
+
+}  // namespace velkorn

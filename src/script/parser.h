@@ -1,0 +1,50 @@
+#pragma once
+
+// The script tokenizer. It reads the script one line at a time and offers
+// three readings: a token (command word, number, name or quoted string), the
+// rest of a line as text, and a text that runs up to the next command.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/stream.h"
+#include "report/issue_handler.h"
+
+namespace velkorn {
+
+class TParser {
+ public:
+  // Opens the script; null when it cannot be opened. The tokenizer starts
+  // before the first line.
+  static std::shared_ptr<TParser> Create(const std::string& path,
+                                         std::shared_ptr<TIssueHandler> handler);
+
+  void HandleIssue(const std::string& text, std::int32_t severity);
+  // True when the input is exhausted (nothing changes then).
+  bool NextLine();
+  void SkipWhitespaces();
+  // The rest of the line up to a comment or command mark; `found` becomes
+  // true when it stopped at a command mark, which stays unread.
+  std::string GetTextLine(bool& found);
+  // Text over several lines up to the next command mark or the end of input.
+  std::string GetText();
+  // The next token; "" at the end of the input.
+  std::string GetToken();
+  bool Done();
+
+  TStreamPtr in;
+  std::string line;
+  std::int32_t pos = 0;
+  std::int32_t lineNumber = 0;
+  std::shared_ptr<TIssueHandler> issueHandler;
+  std::int32_t lastline = 0;
+
+ private:
+  // Walks the line from pos like a text reading: a backslash makes the next
+  // character ordinary; stops at an unescaped "#" or "%" (then sets found).
+  void WalkText(bool& found);
+  bool AtLineEnd() const { return pos >= static_cast<std::int32_t>(line.size()); }
+};
+
+}  // namespace velkorn

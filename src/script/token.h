@@ -1,0 +1,27 @@
+#pragma once
+
+// Functions on token texts, used by every command handler.
+
+#include <cstdint>
+#include <string>
+
+namespace velkorn {
+
+// General text-to-number conversion: optional sign, then "$" hex, "%" binary
+// or decimal digits; the rest of the text is ignored; wraps at 32 bits.
+std::int32_t ParseInteger(const std::string& text);
+// As ParseInteger, but a leading "0x" / "0X" makes every such prefix "$".
+std::int32_t ParseNumber(const std::string& text);
+bool IsNumber(const std::string& text);
+// Starts and ends with a double quote (a lone quote counts).
+bool IsQuoted(const std::string& text);
+// Expands backslash escapes: \0 \a \b \t \n \r, any other character stands
+// for itself, a trailing backslash is dropped.
+std::string Unescape(const std::string& text);
+
+// ASCII upper case, as command words and extensions are compared.
+std::string ToUpper(std::string text);
+// Removes characters with codes 0 to 32 from both ends.
+std::string TrimBlanks(const std::string& text);
+
+}  // namespace velkorn

@@ -1,0 +1,61 @@
+#include "support/scripted_toolkit.h"
+
+namespace velkorn::test {
+
+TGadget TScriptedToolkit::CreateWindow(const std::string& title, int, int, int, int) {
+  windowTitle = title;
+  return nextGadget++;
+}
+int TScriptedToolkit::ClientWidth(TGadget) { return 800; }
+int TScriptedToolkit::ClientHeight(TGadget) { return 480; }
+TGadget TScriptedToolkit::CreateListBox(TGadget, int, int, int, int) { return listbox = nextGadget++; }
+TGadget TScriptedToolkit::CreateButton(TGadget, const std::string&, int, int, int, int) {
+  return closeButton = nextGadget++;
+}
+void TScriptedToolkit::SetAnchors(TGadget, unsigned) {}
+void TScriptedToolkit::SetIconStrip(TGadget, const std::string& url) { iconStrip = url; }
+void TScriptedToolkit::AddRow(TGadget, const std::string& text, int icon) { rows.push_back({text, icon}); }
+void TScriptedToolkit::SetStatusText(TGadget, const std::string& text) { statusTexts.push_back(text); }
+void TScriptedToolkit::SetFocus(TGadget gadget) { focus = gadget; }
+
+TEvent TScriptedToolkit::WaitEvent() {
+  if (events.empty()) return {TEventKind::Terminate, 0};
+  const TEvent event = events.front();
+  events.pop_front();
+  return event;
+}
+
+void TScriptedToolkit::Notify(const std::string& text) {
+  notices.push_back(text);
+  dialogs.push_back({"notify", text, "", ""});
+}
+
+bool TScriptedToolkit::Confirm(const std::string& text) {
+  dialogs.push_back({"confirm", text, "", ""});
+  if (confirmAnswers.empty()) {
+    ++unanswered;
+    return false;
+  }
+  const bool answer = confirmAnswers.front();
+  confirmAnswers.pop_front();
+  return answer;
+}
+
+std::string TScriptedToolkit::RequestFile(const TFileRequest& request) {
+  dialogs.push_back({request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath});
+  if (fileAnswers.empty()) {
+    ++unanswered;
+    return "";
+  }
+  std::string answer = fileAnswers.front();
+  fileAnswers.pop_front();
+  return answer;
+}
+
+std::vector<std::string> TScriptedToolkit::Texts() const {
+  std::vector<std::string> texts;
+  for (const TRow& row : rows) texts.push_back(row.text);
+  return texts;
+}
+
+}  // namespace velkorn::test

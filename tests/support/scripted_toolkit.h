@@ -1,0 +1,70 @@
+#pragma once
+
+// A toolkit for tests: requesters and confirm boxes are answered from queues,
+// and every row, status text, notice and dialog is recorded. A dialog that
+// finds its queue empty is answered with "cancel" and counted, so tests that
+// do not expect it fail on `unanswered`.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/toolkit.h"
+
+namespace velkorn::test {
+
+struct TRow {
+  std::string text;
+  int severity = 0;
+  bool operator==(const TRow&) const = default;
+};
+
+struct TDialog {
+  std::string kind;  // "open", "save", "confirm", "notify"
+  std::string prompt;
+  std::string filter;
+  std::string initialPath;
+};
+
+class TScriptedToolkit final : public velkorn::TToolkit {
+ public:
+  TGadget CreateWindow(const std::string& title, int x, int y, int client_width, int client_height) override;
+  int ClientWidth(TGadget window) override;
+  int ClientHeight(TGadget window) override;
+  TGadget CreateListBox(TGadget parent, int x, int y, int width, int height) override;
+  TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
+  void SetAnchors(TGadget gadget, unsigned anchors) override;
+  void SetIconStrip(TGadget listbox, const std::string& url) override;
+  void AddRow(TGadget listbox, const std::string& text, int icon) override;
+  void SetStatusText(TGadget window, const std::string& text) override;
+  void SetFocus(TGadget gadget) override;
+  TEvent WaitEvent() override;
+  void Notify(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  std::string RequestFile(const TFileRequest& request) override;
+
+  // Answers, used in order.
+  std::deque<std::string> fileAnswers;
+  std::deque<bool> confirmAnswers;
+  std::deque<TEvent> events;
+
+  // Records.
+  std::string windowTitle;
+  std::vector<TRow> rows;
+  std::vector<std::string> statusTexts;
+  std::vector<TDialog> dialogs;
+  std::vector<std::string> notices;
+  std::string iconStrip;
+  TGadget focus = 0;
+  TGadget listbox = 0;
+  TGadget closeButton = 0;
+  int unanswered = 0;
+
+  // Rows whose severity is not -1.. helpers for assertions.
+  std::vector<std::string> Texts() const;
+
+ private:
+  int nextGadget = 1;
+};
+
+}  // namespace velkorn::test
