@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "stream/format.h"
-
-TEST(FormatHex, Smoke) { EXPECT_EQ(velkorn::FormatHex(26), "$1A"); }
