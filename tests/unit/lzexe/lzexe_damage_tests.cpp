@@ -9,7 +9,9 @@ namespace velkorn::test {
 namespace {
 
 // Damaged files run under the sanitizer build too: each must unpack or be
-// refused without reading or writing outside a buffer.
+// refused without reading or writing outside a buffer. The small fixtures
+// unpack into a 64 KB target, which keeps the many runs quick.
+constexpr std::int32_t TargetBytes = 65536;
 
 TLzexePacked SmallPacked(TLzexeVersion version) {
   TLzexePackSpec spec;
@@ -38,7 +40,7 @@ TEST(TLzexeDamage, EveryTruncationIsRefusedOrGivesTheWholeFile) {
     std::size_t unpacked_cuts = 0;
     for (std::size_t length = 0; length < packed.file.size(); ++length) {
       const std::vector<std::uint8_t> cut(packed.file.begin(), packed.file.begin() + static_cast<std::ptrdiff_t>(length));
-      const TUnpacked unpacked = UnpackBytes(cut);
+      const TUnpacked unpacked = UnpackBytes(cut, TargetBytes);
       const TLzexeStatus expected =
           length < packed.entryOffset + LzexeSignatureBytes ? TLzexeStatus::NotPacked : TLzexeStatus::DamagedRelocations;
       if (unpacked.result.status == TLzexeStatus::Unpacked) {
@@ -69,7 +71,7 @@ TEST(TLzexeDamage, RandomByteFlipsNeverBreakTheBounds) {
         const std::size_t at = random() % 8 == 0 ? random() % 32 : random() % file.size();
         file[at] = static_cast<std::uint8_t>(file[at] ^ (1u << (random() % 8)));
       }
-      const TUnpacked unpacked = UnpackBytes(file);
+      const TUnpacked unpacked = UnpackBytes(file, TargetBytes);
       ExpectConsistent(unpacked);
       ++outcomes[static_cast<int>(unpacked.result.status)];
     }
