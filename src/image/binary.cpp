@@ -1,22 +1,128 @@
 #include "image/binary.h"
 
-// TODO: the data file image (loading, tracking byte patches, writing).
+#include <limits>
+#include <exception>
+
+#include "stream/format.h"
 
 namespace velkorn {
 
-std::shared_ptr<TBinary> TBinary::LoadFile(const std::string&) { return nullptr; }
-std::shared_ptr<TBinary> TBinary::LoadFile(const TStreamPtr&) { return nullptr; }
-bool TBinary::Init(std::int32_t) { return false; }
-bool TBinary::LoadFromFile(const std::string&) { return false; }
-bool TBinary::LoadFromFile(const TStreamPtr&) { return false; }
-void TBinary::AddMessage(const std::string&, std::int32_t) {}
-bool TBinary::HasMessage() const { return false; }
-std::string TBinary::GetMessage() { return ""; }
-void TBinary::HandleRelocate(std::int32_t) {}
-void TBinary::PatchByte(std::int32_t, std::uint8_t) {}
-void TBinary::PatchWord(std::int32_t, std::uint16_t, bool) {}
-void TBinary::PatchLong(std::int32_t, std::uint32_t, bool) {}
-bool TBinary::Write(const TStreamPtr&) { return false; }
-bool TBinary::Write(const std::string&) { return false; }
+namespace {
+
+// Offsets step on with 32-bit wrap-around, as the script's numbers do; an
+// offset that wraps is simply illegal afterwards, never undefined behaviour.
+std::int32_t Step(std::int32_t offset, std::uint32_t by) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(offset) + by);
+}
+
+}  // namespace
+
+std::shared_ptr<TBinary> TBinary::LoadFile(const std::string& path) {
+  auto image = std::make_shared<TBinary>();
+  return image->LoadFromFile(path) ? image : nullptr;
+}
+
+std::shared_ptr<TBinary> TBinary::LoadFile(const TStreamPtr& stream) {
+  auto image = std::make_shared<TBinary>();
+  return image->LoadFromFile(stream) ? image : nullptr;
+}
+
+bool TBinary::Init(std::int32_t size) {
+  data = {};
+  Modified.data = {};
+  imagesize = 0;
+  changed = 0;
+  accessed = 0;
+  Messages = std::make_shared<std::deque<std::string>>();
+  if (size < 0) return false;
+  try {
+    data.assign(static_cast<std::size_t>(size), 0);
+    Modified.Init(size);
+  } catch (const std::exception&) {  // bad_alloc, or length_error on small address spaces
+    data = {};
+    Modified.data = {};
+    return false;
+  }
+  imagesize = size;
+  return true;
+}
+
+bool TBinary::LoadFromFile(const std::string& path) {
+  const TStreamPtr stream = OpenStream(path, TOpenMode::Read);
+  if (!stream) return false;
+  const bool loaded = LoadFromFile(stream);
+  stream->Close();
+  return loaded;
+}
+
+bool TBinary::LoadFromFile(const TStreamPtr& stream) {
+  if (!stream || stream->Seek(0) != 0) return false;
+  const std::int64_t size = stream->Size();
+  // A file the 32-bit offsets of a script cannot reach is not loaded at all.
+  if (size <= 0 || size > std::numeric_limits<std::int32_t>::max()) return false;
+  if (!Init(static_cast<std::int32_t>(size))) return false;
+  return stream->ReadBlock(data.data(), imagesize);
+}
+
+void TBinary::AddMessage(const std::string& text, std::int32_t) {
+  if (!Messages) Messages = std::make_shared<std::deque<std::string>>();
+  Messages->push_back(text);
+}
+
+bool TBinary::HasMessage() const { return Messages && !Messages->empty(); }
+
+std::string TBinary::GetMessage() {
+  if (!HasMessage()) return "";
+  std::string text = std::move(Messages->front());
+  Messages->pop_front();
+  return text;
+}
+
+void TBinary::HandleRelocate(std::int32_t offset) {
+  AddMessage("ERROR: trying to relocate offset " + FormatHexDec(offset) + " in a data file", 1);
+}
+
+void TBinary::PatchByte(std::int32_t offset, std::uint8_t value) {
+  if (offset < 0 || offset >= imagesize) {
+    AddMessage("ERROR: trying to patch illegal offset " + FormatHexDec(offset) + " to value " + FormatByte(value),
+               1);
+    return;
+  }
+  std::uint8_t& byte = data[static_cast<std::size_t>(offset)];
+  if (value != byte) {
+    ++changed;
+    if (Modified.Contains(offset)) {
+      AddMessage("WARNING: Trying to patch offset " + FormatHexDec(offset) + " to value " + FormatByte(value) +
+                     ".\tOffset has already been patched to " + FormatByte(byte) + " before",
+                 0);
+    }
+  }
+  byte = value;
+  ++accessed;
+  Modified.Add(offset);
+}
+
+void TBinary::PatchWord(std::int32_t offset, std::uint16_t value, bool relocate) {
+  PatchByte(offset, static_cast<std::uint8_t>(value & 0xFF));
+  PatchByte(Step(offset, 1), static_cast<std::uint8_t>(value >> 8));
+  if (relocate) HandleRelocate(offset);
+}
+
+void TBinary::PatchLong(std::int32_t offset, std::uint32_t value, bool relocate) {
+  PatchWord(offset, static_cast<std::uint16_t>(value & 0xFFFF), false);
+  PatchWord(Step(offset, 2), static_cast<std::uint16_t>(value >> 16), relocate);
+}
+
+bool TBinary::Write(const TStreamPtr& destination) {
+  if (!destination) return false;
+  return destination->WriteBlock(data.data(), imagesize);
+}
+
+bool TBinary::Write(const std::string& path) {
+  // Through a temporary file beside the target: a failed write leaves the
+  // file that was there as it was.
+  const auto stream = TAtomicFileStream::Create(path);
+  return stream && Write(stream) && stream->Commit();
+}
 
 }  // namespace velkorn

@@ -1,10 +1,195 @@
-#include "app/patcher.h"
+// Level text commands: level names, level entry texts and hints, written into
+// the slots that the identified release's catalogue section describes.
 
-// TODO: level text commands.
+#include <string>
+
+#include "app/patcher.h"
+#include "catalogue/ini_parser.h"
+#include "image/binary.h"
+#include "script/parser.h"
+#include "script/token.h"
+#include "stream/format.h"
 
 namespace velkorn {
 
-int TPatcher::HandleLevelStringPatch(const std::string&) { return 0; }
-int TPatcher::HandleVorticonsHintPatch() { return 0; }
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Reads and drops the rest of a hint text, up to the next command.
+void SkipTextLines(TParser& parser, bool& found) {
+  while (!found && !parser.Done()) parser.GetTextLine(found);
+}
+
+// The refusals both level commands share, after the text was read. CKPATCH
+// mode can outlive its file: finishing a file keeps the release section, so
+// after a file command whose requester was cancelled the mode is on with no
+// image to write into. That state gets a row of its own naming the cause;
+// nothing is written and the run goes on.
+bool LevelCommandAllowed(TPatcher& patcher, const std::string& command) {
+  const std::string line = std::to_string(patcher.parser->lineNumber);
+  if (patcher.inisection.empty()) {
+    patcher.HandleIssue(
+        "ERROR: encountered " + command + " instruction while not in CKPATCH mode at line " + line, severity::Error);
+    return false;
+  }
+  if (!patcher.binary) {
+    patcher.HandleIssue("ERROR: encountered " + command + " instruction at line " + line + " while no file is open",
+                        severity::Error);
+    return false;
+  }
+  return true;
+}
+
+// Writes one byte of a level text at io_position when that lies inside the
+// image (true; the caller moves on). Outside, the first such byte since the
+// last %PATCH is reported and nothing is written.
+bool PutLevelByte(TPatcher& patcher, std::uint8_t value, const std::string& shown) {
+  if (patcher.io_position >= 0 && patcher.io_position < patcher.binary->imagesize) {
+    patcher.binary->PatchByte(patcher.io_position, value);
+    return true;
+  }
+  if (!patcher.warned_outofrange) {
+    patcher.HandleIssue("ERROR: trying to patch out-of-range byte at offset " + FormatHexDec(patcher.io_position) +
+                            " to " + shown + " at line " + std::to_string(patcher.parser->lineNumber),
+                        severity::Error);
+    patcher.warned_outofrange = true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// %LEVEL.NAME 1 Border Village
+// %LEVEL.ENTRY 1 Keen enters
+//                the Border Village     -- lines joined by a line feed
+int TPatcher::HandleLevelStringPatch(const std::string& kind) {
+  const std::string command = "%LEVEL." + kind;
+  TPatchInfo patch;
+  patch.firstline = parser->lineNumber;
+  token = parser->GetToken();
+  if (!IsNumber(token)) {
+    // The text stays unread; the dispatcher meets it as unhandled tokens.
+    HandleIssue("ERROR: expected level number but found " + Quoted(token) + " in " + command +
+                    " instruction at line " + std::to_string(parser->lineNumber),
+                severity::Error);
+    return 0;
+  }
+  const std::int32_t level = ParseNumber(token);
+  token = parser->GetText();
+  if (badversion) return 0;
+  if (!LevelCommandAllowed(*this, command)) return 0;
+
+  const std::string index = "[" + std::to_string(level) + "]";
+  const std::int32_t offset = ini->GetInt(inisection, Lower(kind) + ".offset" + index, -1);
+  if (offset < 0) {
+    HandleIssue("ERROR: unsupported level number " + std::to_string(level) + " in " + command +
+                    " instruction at line " + std::to_string(parser->lineNumber),
+                severity::Error);
+    return 0;
+  }
+  io_position = offset;
+  patch.firstoff = offset;
+  const std::int32_t space = ini->GetInt(inisection, Lower(kind) + ".maxsize" + index, 0);
+  const auto length = static_cast<std::int32_t>(token.size());
+  if (length >= space) {
+    HandleIssue("ERROR: " + command + " text exceeds available space (" + std::to_string(length + 1 - space) +
+                    " byte(s) too long) at line " + std::to_string(parser->lineNumber) + ". Text is NOT patched!",
+                severity::Error);
+    return 0;
+  }
+  for (const char c : token) {
+    if (PutLevelByte(*this, static_cast<std::uint8_t>(c), "'" + std::string(1, c) + "'")) ++io_position;
+  }
+  // io_position stays on the terminating zero.
+  PutLevelByte(*this, 0, "0");
+  // Image messages (a byte patched twice) belong under the command's line.
+  ProcessMessages(binary.get(), patch.firstline);
+  patch.lastline = parser->lastline;
+  patch.lastoff = io_position;
+  AddPatch(patch);
+  return 0;
+}
+
+// %LEVEL.HINT 11 First line      -- one script line per hint line; each is
+//                Second line     -- padded with blanks to its width and
+//                                -- followed by a line feed and a zero
+int TPatcher::HandleVorticonsHintPatch() {
+  TPatchInfo patch;
+  patch.firstline = parser->lineNumber;
+  token = parser->GetToken();
+  if (!IsNumber(token)) {
+    HandleIssue("ERROR: expected level number but found " + Quoted(token) +
+                    " in %LEVEL.HINT instruction at line " + std::to_string(parser->lineNumber),
+                severity::Error);
+    return 0;
+  }
+  const std::int32_t level = ParseNumber(token);
+  bool found = false;
+  if (badversion || !LevelCommandAllowed(*this, "%LEVEL.HINT")) {
+    SkipTextLines(*parser, found);
+    return 0;
+  }
+  const std::string hint = "hint[" + std::to_string(level) + "]";
+  const std::int32_t count = ini->GetInt(inisection, hint + ".lines", 0);
+  if (count <= 0) {
+    HandleIssue("ERROR: unsupported level number " + std::to_string(level) +
+                    " in %LEVEL.HINT instruction at line " + std::to_string(parser->lineNumber),
+                severity::Error);
+    SkipTextLines(*parser, found);
+    return 0;
+  }
+
+  // Blank lines before the first text line are not hint lines.
+  std::string text;
+  while (!found && !parser->Done()) {
+    text = parser->GetTextLine(found);
+    if (!text.empty()) break;
+  }
+  bool written = false;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::string index = "[" + std::to_string(i) + "]";
+    const std::int32_t offset = ini->GetInt(inisection, hint + ".offset" + index, -1);
+    const std::int32_t width = ini->GetInt(inisection, hint + ".maxsize" + index, 0);
+    const auto length = static_cast<std::int32_t>(text.size());
+    if (offset < 0) {
+      HandleIssue("ERROR: bad or missing offset definition for %LEVEL.HINT " + std::to_string(level) + " line " +
+                      std::to_string(i),
+                  severity::Error);
+    } else if (length > width) {
+      HandleIssue("ERROR: %LEVEL.HINT text exceeds available space for string number " + std::to_string(i) + " (" +
+                      std::to_string(length - width) + " Byte(s) too long) at line " +
+                      std::to_string(parser->lineNumber) + ". Text is NOT patched!",
+                  severity::Error);
+    } else {
+      io_position = offset;
+      if (!written) patch.firstoff = offset;
+      written = true;
+      for (std::int32_t j = 0; j < width; ++j) {
+        const char c = j < length ? text[static_cast<std::size_t>(j)] : ' ';
+        if (PutLevelByte(*this, static_cast<std::uint8_t>(c), "'" + std::string(1, c) + "'")) ++io_position;
+      }
+      PutLevelByte(*this, 10, "10");
+      ++io_position;
+      PutLevelByte(*this, 0, "0");
+      ProcessMessages(binary.get(), patch.firstline);
+      patch.lastline = parser->lastline;
+      patch.lastoff = io_position;
+    }
+    // From here on blank lines count: they become all-blank hint lines.
+    text = found ? std::string() : parser->GetTextLine(found);
+  }
+  // Lines beyond the hint's line count are dropped.
+  SkipTextLines(*parser, found);
+  if (written) AddPatch(patch);
+  return 0;
+}
 
 }  // namespace velkorn

@@ -1,10 +1,157 @@
-#include "app/patcher.h"
+// Resource location commands: a resource table of the identified release is
+// overwritten with a data file's contents, or the name of a data file that
+// the game opens is replaced. Where each lies and how much room it has comes
+// from the release's catalogue section, so scripts give no offsets.
 
-// TODO: resource location commands.
+#include <string>
+
+#include "app/patcher.h"
+#include "catalogue/ini_parser.h"
+#include "image/binary.h"
+#include "script/parser.h"
+#include "script/token.h"
 
 namespace velkorn {
 
-int TPatcher::HandleResourcePatch(const std::string&) { return 0; }
-int TPatcher::HandleFilenamePatch(const std::string&) { return 0; }
+namespace {
+
+// Bytes of an object file before its map header table starts.
+constexpr std::int32_t ObjectHeaderBytes = 122;
+
+std::string WithoutQuotes(const std::string& text) {
+  std::string result;
+  for (const char c : text) {
+    if (c != '"') result += c;
+  }
+  return result;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Where a table command writes and how many bytes it may take.
+struct TTablePlace {
+  std::int32_t offset = -1;
+  std::int32_t size = 0;
+  std::int32_t altSize = -1;
+  std::int32_t seek = 0;
+  std::int32_t length = -1;  // -1: the rest of the data file
+};
+
+TTablePlace LookUpTable(TIniParser& ini, const std::string& section, const std::string& name) {
+  TTablePlace place;
+  if (name == "CKMHEAD.OBJ") {
+    // An object file carrying a map header: the table follows the object
+    // header and must be exactly as long as the executable's table.
+    place.offset = ini.GetInt(section, "maphead.offset", -1);
+    place.size = ini.GetInt(section, "maphead.maxsize", 0);
+    place.seek = ObjectHeaderBytes;
+    place.length = place.size;
+  } else if (name == "WHOLEMAPHEAD") {
+    // The map header table and the tile information table behind it.
+    place.offset = ini.GetInt(section, "maphead.offset", -1);
+    place.size = ini.GetInt(section, "maphead.maxsize", 0) + ini.GetInt(section, "tileinfo.maxsize", 0);
+  } else {
+    const std::string key = Lower(name);
+    place.offset = ini.GetInt(section, key + ".offset", -1);
+    place.size = ini.GetInt(section, key + ".maxsize", 0);
+    place.altSize = ini.GetInt(section, key + ".altsize", -1);
+  }
+  return place;
+}
+
+// The refusals both resource commands share. CKPATCH mode can outlive the
+// file it was entered for (a file command whose requester was cancelled
+// leaves it on), so a missing file gets its own row here rather than every
+// byte being skipped without a word.
+bool CommandAllowed(TPatcher& patcher, const std::string& name, const std::string& line) {
+  if (patcher.inisection.empty()) {
+    patcher.HandleIssue("ERROR: encountered %" + name + " instruction while not in CKPATCH mode at line " + line,
+                        severity::Error);
+    return false;
+  }
+  if (!patcher.binary) {
+    patcher.HandleIssue("ERROR: encountered %" + name + " instruction at line " + line + " while no file is open",
+                        severity::Error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// %EGAHEAD EGAHEAD.CK4      -- the table is replaced by the file's contents
+// %CKMHEAD.OBJ CKMHEAD.OBJ  -- map header taken from an object file
+int TPatcher::HandleResourcePatch(const std::string& name) {
+  TPatchInfo patch;
+  patch.firstline = parser->lineNumber;
+  token = parser->GetToken();
+  if (badversion) return 0;
+  const std::string line = std::to_string(parser->lineNumber);
+  if (!CommandAllowed(*this, name, line)) return 0;
+
+  const TTablePlace place = LookUpTable(*ini, inisection, name);
+  if (place.offset == -1 || place.size < 0) {
+    HandleIssue("ERROR: patching " + name + " is not supported for current executable", severity::Error);
+    return 0;
+  }
+  patch.firstoff = place.offset;
+  io_position = place.offset;
+  PatchFile(WithoutQuotes(token), name, parser->lineNumber, place.seek, place.length, place.size, place.altSize);
+  patch.lastoff = io_position - 1;
+  patch.lastline = parser->lineNumber;
+  AddPatch(patch);
+  return 0;
+}
+
+// %EGAGRAPH EGAGRAPH.MOD    -- the game opens EGAGRAPH.MOD instead
+// %GAMEMAPS "MAPS 2.CK4"    -- quotes allow blanks; they are not written
+int TPatcher::HandleFilenamePatch(const std::string& name) {
+  TPatchInfo patch;
+  patch.firstline = parser->lineNumber;
+  token = parser->GetToken();
+  if (badversion) return 0;
+  const std::string line = std::to_string(parser->lineNumber);
+  if (!CommandAllowed(*this, name, line)) return 0;
+
+  const std::string key = Lower(name);
+  const std::int32_t offset = ini->GetInt(inisection, key + ".offset", -1);
+  if (offset == -1) {
+    HandleIssue("ERROR: patching " + name + " is not supported for current executable", severity::Error);
+    return 0;
+  }
+  patch.firstoff = offset;
+  io_position = offset;
+  const std::string file_name = WithoutQuotes(token);
+  if (file_name.empty()) {
+    // Only the end of the script or "" gives an empty name; the game could
+    // no longer open its data file, so nothing is written.
+    HandleIssue("ERROR: missing file name in %" + name + " instruction at line " + line + ". String is NOT patched!",
+                severity::Error);
+    return 0;
+  }
+  const auto length = static_cast<std::int32_t>(file_name.size());
+  const std::int32_t space = ini->GetInt(inisection, key + ".maxsize", 0);
+  if (length >= space) {
+    HandleIssue("ERROR: %" + name + " file name length exceeds available space (" +
+                    std::to_string(length + 1 - space) + " byte(s) too long) at line " + line +
+                    ". String is NOT patched!",
+                severity::Error);
+    return 0;
+  }
+  // Bytes of the old name behind the new terminating zero keep their values.
+  token = "\"" + file_name + "\"";
+  PatchString();
+  token = "$00";
+  PatchNumber();
+  patch.lastline = parser->lineNumber;
+  patch.lastoff = io_position - 1;
+  AddPatch(patch);
+  return 0;
+}
 
 }  // namespace velkorn

@@ -1,0 +1,54 @@
+#include "image/exe_header.h"
+
+namespace velkorn {
+
+namespace {
+
+// The words after the signature, in the order they stand in the file. The
+// class declares InitialCS before InitialIP; the file has them the other way.
+constexpr std::uint16_t TExeHeader::*FileOrder[] = {
+    &TExeHeader::LastPageSize, &TExeHeader::NumPages,    &TExeHeader::NumRelocs,
+    &TExeHeader::HeaderSize,   &TExeHeader::MinParagraphs, &TExeHeader::MaxParagraphs,
+    &TExeHeader::InitialSS,    &TExeHeader::InitialSP,   &TExeHeader::Checksum,
+    &TExeHeader::InitialIP,    &TExeHeader::InitialCS,   &TExeHeader::RelocOffset,
+    &TExeHeader::OverlayNum,
+};
+
+}  // namespace
+
+std::shared_ptr<TExeHeader> TExeHeader::ReadFromFile(const TStreamPtr& source) {
+  if (!source) return nullptr;
+  auto header = std::make_shared<TExeHeader>();
+  if (!source->ReadWordLe(header->ID) || (header->ID != MzSignature && header->ID != ZmSignature)) {
+    return nullptr;
+  }
+  for (const auto field : FileOrder) {
+    if (!source->ReadWordLe((*header).*field)) return nullptr;
+  }
+  return header;
+}
+
+std::shared_ptr<TExeHeader> TExeHeader::ReadFromFile(const std::string& path) {
+  const TStreamPtr stream = OpenStream(path, TOpenMode::Read);
+  if (!stream) return nullptr;
+  auto header = ReadFromFile(stream);
+  stream->Close();
+  return header;
+}
+
+bool TExeHeader::WriteToStream(const TStreamPtr& stream) const {
+  if (!stream) return false;
+  bool written = stream->WriteWordLe(ID);
+  for (const auto field : FileOrder) written = stream->WriteWordLe(this->*field) && written;
+  return written;
+}
+
+std::int32_t TExeHeader::GetFullImageSize() const {
+  std::int32_t size = std::int32_t{NumPages} * PageBytes - GetImageStart();
+  if (LastPageSize != 0) size -= PageBytes - std::int32_t{LastPageSize};
+  return size;
+}
+
+std::int32_t TExeHeader::GetImageStart() const { return std::int32_t{HeaderSize} * ParagraphBytes; }
+
+}  // namespace velkorn
