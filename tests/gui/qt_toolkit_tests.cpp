@@ -144,6 +144,12 @@ class TQtToolkitTests : public QObject {
     QCOMPARE(model->index(0).data().toString(), QString("row 2"));
     QCOMPARE(model->index(4).data().toString(), QString("row 3 second line"));
     QCOMPARE(model->index(4).data(TLogModel::RawTextRole).toString(), QString("row 3\nsecond line"));
+
+    // UTF-8 where valid, else a character per byte.
+    run.patcher.HandleIssue("caf\xc3\xa9", 2);
+    run.patcher.HandleIssue("caf\xe9", 2);
+    QCOMPARE(run.Model()->index(5).data().toString(), QString::fromUtf8("caf\xc3\xa9"));
+    QCOMPARE(run.Model()->index(6).data().toString(), QString::fromUtf8("caf\xc3\xa9"));
   }
 
   void ShowLoopEndsOnCloseButNotOnARowClickOrAResize() {
