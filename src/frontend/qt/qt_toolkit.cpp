@@ -110,7 +110,6 @@ TGadget TQtToolkit::CreateWindow(const std::string& title, int /*x*/, int /*y*/,
   const TGadget handle = Register(window);
   window->Centre();
   window->show();
-  window->raise();
   window->activateWindow();
   return handle;
 }
