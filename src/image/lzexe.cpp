@@ -135,10 +135,23 @@ bool TLzexeSource::ReadWordSlow(std::uint16_t& value) {
   return true;
 }
 
+TLzexeSpan TLzexeSource::Advance(const std::uint8_t* consumed) {
+  next = consumed;
+  if (next == end) Refill();
+  return {next, end};
+}
+
 TBitstream CreateBitstream(TLzexeSource& source) {
   TBitstream bits;
   bits.fp = &source;
-  if (source.ReadWord(bits.buf)) bits.count = 16;
+  const TLzexeSpan span = source.Span();
+  bits.next = span.next;
+  bits.end = span.end;
+  std::uint16_t word = 0;
+  if (bits.ReadWord(word)) {
+    bits.buf = word;
+    bits.count = 16;
+  }
   return bits;
 }
 
@@ -298,8 +311,9 @@ bool TLzexeUnpacker::DecompressLZEXE(TLzexeSource& source, TStream& target) {
     }
     const int kind = bits.GetBit();
     if (kind == 1) {
-      if (!source.ReadByte(w[length])) return Fail(TLzexeStatus::DamagedData);
-      ++length;
+      std::uint8_t literal = 0;
+      if (!bits.ReadByte(literal)) return Fail(TLzexeStatus::DamagedData);
+      w[length++] = literal;
       continue;
     }
     const int form = bits.GetBit();
@@ -310,19 +324,19 @@ bool TLzexeUnpacker::DecompressLZEXE(TLzexeSource& source, TStream& target) {
       const int high = bits.GetBit();
       const int low = bits.GetBit();
       std::uint8_t d = 0;
-      if ((high | low) < 0 || !source.ReadByte(d)) return Fail(TLzexeStatus::DamagedData);
+      if ((high | low) < 0 || !bits.ReadByte(d)) return Fail(TLzexeStatus::DamagedData);
       count = static_cast<std::size_t>((high << 1) + low + 2);
       back = 0x100u - d;
     } else {
       std::uint8_t lo = 0;
       std::uint8_t hi = 0;
-      if (!source.ReadByte(lo) || !source.ReadByte(hi)) return Fail(TLzexeStatus::DamagedData);
+      if (!bits.ReadByte(lo) || !bits.ReadByte(hi)) return Fail(TLzexeStatus::DamagedData);
       back = 0x10000u - (lo | ((hi & 0xF8u) << 5) | 0xE000u);
       if ((hi & 7) != 0) {
         count = (hi & 7u) + 2;
       } else {
         std::uint8_t x = 0;
-        if (!source.ReadByte(x)) return Fail(TLzexeStatus::DamagedData);
+        if (!bits.ReadByte(x)) return Fail(TLzexeStatus::DamagedData);
         if (x == 0) break;
         if (x == 1) continue;
         count = x + 1u;
@@ -340,6 +354,7 @@ bool TLzexeUnpacker::DecompressLZEXE(TLzexeSource& source, TStream& target) {
     }
     length += count;
   }
+  bits.Release();
   if (!target.WriteBlock(w, static_cast<std::int64_t>(length))) return Fail(TLzexeStatus::TooLarge);
   loadSize = target.Pos() - image_start;
   return true;

@@ -43,6 +43,16 @@ TEST(VelkornCliOutput, ReplacesAnExistingFileOnlyWithOverwrite) {
   }
 }
 
+TEST(VelkornCliOutput, NeverReplacesAFileSavedEarlierInTheSameRun) {
+  TTempDir dir;
+  const std::string script =
+      dir.Write("s.pat", "%MAKEFILE a.bin 1\n%PATCH 0 $61\n%MAKEFILE b.bin 1\n%PATCH 0 $62\n%END\n");
+  const TCliResult result = RunCli({"--overwrite", "-o", dir.File("one.bin"), script});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReadText(dir.File("one.bin")), "a");
+  EXPECT_EQ(result.err, "velkorn-cli: not replacing \"" + dir.File("one.bin") + "\", written before in this run\n");
+}
+
 TEST(VelkornCliOutput, WithoutATerminalNothingWaitsAndUnansweredRequestersCancel) {
   TTempDir dir;
   const std::string script = dir.Write("s.pat", "%MAKEFILE out.bin 4\n%PATCH 0 1 2 3\n%PATCH 1 9\n%END\n");

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: velkorn-cli [options] SCRIPT\n"
-    "       velkorn-cli unlzexe IN OUT\n"
+    "       velkorn-cli unlzexe [--overwrite] IN OUT\n"
     "       velkorn-cli identify FILE...\n"
     "       velkorn-cli catalogue\n"
     "\n"
