@@ -86,7 +86,8 @@ namespace {
 // Matches at least this far back are copied in chunks of this size; the
 // window has room for a whole chunk past the longest match.
 constexpr std::size_t CopyChunkBytes = 16;
-static_assert(LzexeFlushThreshold + 256 + CopyChunkBytes <= LzexeWindowBytes);
+// A literal run may add 15 bytes after the flush check.
+static_assert(LzexeFlushThreshold + 15 + 256 + CopyChunkBytes <= LzexeWindowBytes);
 
 inline std::uint16_t Low16(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 
@@ -313,6 +314,10 @@ bool TLzexeUnpacker::DecompressLZEXE(TLzexeSource& source, TStream& target) {
       if (!target.WriteBlock(w, LzexeFlushBytes)) return Fail(TLzexeStatus::TooLarge);
       std::memmove(w, w + LzexeFlushBytes, length - LzexeFlushBytes);
       length -= LzexeFlushBytes;
+    }
+    if (const std::size_t run = bits.TakeLiterals(w + length)) {
+      length += run;
+      continue;
     }
     const int kind = bits.GetBit();
     if (kind == 1) {
