@@ -126,7 +126,7 @@ class TQtToolkitTests : public QObject {
     QCOMPARE(model->rowCount(), 5);
     // The icon strip's colour at a pixel that tells the icons apart.
     const QRgb expected_colour[] = {qRgb(255, 255, 0), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};
-    const QPoint probe[] = {{4, 12}, {2, 7}, {2, 7}, {1, 1}};
+    const QPoint probe[] = {{4, 12}, {2, 7}, {2, 7}, {2, 2}};
     for (int row = 0; row < 5; ++row) {
       const QModelIndex index = model->index(row);
       const int severity = severities[row];
