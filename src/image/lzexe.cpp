@@ -83,6 +83,12 @@ const std::array<std::array<std::uint8_t, LzexeSignatureBytes>, 3> LzexeSignatur
 
 namespace {
 
+// Matches at least this far back are copied in chunks of this size; the
+// window has room for a whole chunk past the longest match.
+constexpr std::size_t CopyChunkBytes = 16;
+// A literal run may add 15 bytes after the flush check.
+static_assert(LzexeFlushThreshold + 15 + 256 + CopyChunkBytes <= LzexeWindowBytes);
+
 inline std::uint16_t Low16(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 
 // The 14 MZ header words in file order (InitialIP before InitialCS).
@@ -135,10 +141,23 @@ bool TLzexeSource::ReadWordSlow(std::uint16_t& value) {
   return true;
 }
 
+TLzexeSpan TLzexeSource::Advance(const std::uint8_t* consumed) {
+  next = consumed;
+  if (next == end) Refill();
+  return {next, end};
+}
+
 TBitstream CreateBitstream(TLzexeSource& source) {
   TBitstream bits;
   bits.fp = &source;
-  if (source.ReadWord(bits.buf)) bits.count = 16;
+  const TLzexeSpan span = source.Span();
+  bits.next = span.next;
+  bits.end = span.end;
+  std::uint16_t word = 0;
+  if (bits.ReadWord(word)) {
+    bits.buf = word;
+    bits.count = 16;
+  }
   return bits;
 }
 
@@ -296,10 +315,15 @@ bool TLzexeUnpacker::DecompressLZEXE(TLzexeSource& source, TStream& target) {
       std::memmove(w, w + LzexeFlushBytes, length - LzexeFlushBytes);
       length -= LzexeFlushBytes;
     }
+    if (const std::size_t run = bits.TakeLiterals(w + length)) {
+      length += run;
+      continue;
+    }
     const int kind = bits.GetBit();
     if (kind == 1) {
-      if (!source.ReadByte(w[length])) return Fail(TLzexeStatus::DamagedData);
-      ++length;
+      std::uint8_t literal = 0;
+      if (!bits.ReadByte(literal)) return Fail(TLzexeStatus::DamagedData);
+      w[length++] = literal;
       continue;
     }
     const int form = bits.GetBit();
@@ -310,19 +334,19 @@ bool TLzexeUnpacker::DecompressLZEXE(TLzexeSource& source, TStream& target) {
       const int high = bits.GetBit();
       const int low = bits.GetBit();
       std::uint8_t d = 0;
-      if ((high | low) < 0 || !source.ReadByte(d)) return Fail(TLzexeStatus::DamagedData);
+      if ((high | low) < 0 || !bits.ReadByte(d)) return Fail(TLzexeStatus::DamagedData);
       count = static_cast<std::size_t>((high << 1) + low + 2);
       back = 0x100u - d;
     } else {
       std::uint8_t lo = 0;
       std::uint8_t hi = 0;
-      if (!source.ReadByte(lo) || !source.ReadByte(hi)) return Fail(TLzexeStatus::DamagedData);
+      if (!bits.ReadByte(lo) || !bits.ReadByte(hi)) return Fail(TLzexeStatus::DamagedData);
       back = 0x10000u - (lo | ((hi & 0xF8u) << 5) | 0xE000u);
       if ((hi & 7) != 0) {
         count = (hi & 7u) + 2;
       } else {
         std::uint8_t x = 0;
-        if (!source.ReadByte(x)) return Fail(TLzexeStatus::DamagedData);
+        if (!bits.ReadByte(x)) return Fail(TLzexeStatus::DamagedData);
         if (x == 0) break;
         if (x == 1) continue;
         count = x + 1u;
@@ -333,13 +357,17 @@ bool TLzexeUnpacker::DecompressLZEXE(TLzexeSource& source, TStream& target) {
     if (back > length) return Fail(TLzexeStatus::DamagedData);
     std::uint8_t* const out = w + length;
     const std::uint8_t* const from = out - back;
-    if (back >= count) {
-      std::memcpy(out, from, count);
+    if (back >= CopyChunkBytes) {
+      // Whole chunks: each reads only bytes that are final by then, and the
+      // bytes written past the match lie in the window's spare room, to be
+      // overwritten by the next tokens before they can be flushed.
+      for (std::size_t i = 0; i < count; i += CopyChunkBytes) std::memcpy(out + i, from + i, CopyChunkBytes);
     } else {
       for (std::size_t i = 0; i < count; ++i) out[i] = from[i];  // repeats what it produces
     }
     length += count;
   }
+  bits.Release();
   if (!target.WriteBlock(w, static_cast<std::int64_t>(length))) return Fail(TLzexeStatus::TooLarge);
   loadSize = target.Pos() - image_start;
   return true;

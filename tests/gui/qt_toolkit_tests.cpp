@@ -48,6 +48,20 @@ void AnswerNextDialog(std::function<void(QWidget*)> answer) {
   timer->start();
 }
 
+// Calls act once the toolkit blocks in WaitEvent (a run may let timers fire
+// earlier, while it repaints).
+void WhenWaiting(TQtToolkit& toolkit, std::function<void()> act) {
+  auto* const timer = new QTimer(qApp);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, &toolkit] {
+    if (!toolkit.Waiting()) return;
+    timer->stop();
+    timer->deleteLater();
+    act();
+  });
+  timer->start();
+}
+
 void ClickButton(QWidget* modal, QMessageBox::StandardButton which) {
   auto* const box = qobject_cast<QMessageBox*>(modal);
   QVERIFY(box);
@@ -112,7 +126,7 @@ class TQtToolkitTests : public QObject {
     QCOMPARE(model->rowCount(), 5);
     // The icon strip's colour at a pixel that tells the icons apart.
     const QRgb expected_colour[] = {qRgb(255, 255, 0), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};
-    const QPoint probe[] = {{4, 12}, {2, 7}, {2, 7}, {1, 1}};
+    const QPoint probe[] = {{4, 12}, {2, 7}, {2, 7}, {2, 2}};
     for (int row = 0; row < 5; ++row) {
       const QModelIndex index = model->index(row);
       const int severity = severities[row];
@@ -130,6 +144,12 @@ class TQtToolkitTests : public QObject {
     QCOMPARE(model->index(0).data().toString(), QString("row 2"));
     QCOMPARE(model->index(4).data().toString(), QString("row 3 second line"));
     QCOMPARE(model->index(4).data(TLogModel::RawTextRole).toString(), QString("row 3\nsecond line"));
+
+    // UTF-8 where valid, else a character per byte.
+    run.patcher.HandleIssue("caf\xc3\xa9", 2);
+    run.patcher.HandleIssue("caf\xe9", 2);
+    QCOMPARE(run.Model()->index(5).data().toString(), QString::fromUtf8("caf\xc3\xa9"));
+    QCOMPARE(run.Model()->index(6).data().toString(), QString::fromUtf8("caf\xc3\xa9"));
   }
 
   void ShowLoopEndsOnCloseButNotOnARowClickOrAResize() {
@@ -137,16 +157,16 @@ class TQtToolkitTests : public QObject {
     run.patcher.HandleIssue("first", 2);
     run.patcher.HandleIssue("second", 0);
     bool done_shown = false, close_focused = false, clicked_close = false;
-    QTimer::singleShot(0, [&] {
+    WhenWaiting(run.toolkit, [&] {
       done_shown = run.Window()->StatusText() == "Done.";
       close_focused = run.Window()->focusWidget() == run.Close();
       auto* const view = qobject_cast<QAbstractItemView*>(run.List());
       QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(run.Model()->index(1)).center());
       run.Window()->ResizeClientArea(600, 300);
-    });
-    QTimer::singleShot(50, [&] {
-      clicked_close = true;
-      run.Close()->click();
+      QTimer::singleShot(20, [&] {
+        clicked_close = true;
+        run.Close()->click();
+      });
     });
     QCOMPARE(run.patcher.ShowLoop(), 0);
     QVERIFY(clicked_close);
@@ -166,21 +186,21 @@ class TQtToolkitTests : public QObject {
       const char* name;
       std::function<void()> act;
       TEventKind kind;
-      bool fromClose;
+      velkorn::TGadget source;
     };
     const TCase cases[] = {
-        {"Close button", [&] { run.Close()->click(); }, TEventKind::Action, true},
-        {"Return on Close", [&] { QTest::keyClick(run.Close(), Qt::Key_Return); }, TEventKind::Action, true},
-        {"close box", [&] { run.Window()->close(); }, TEventKind::WindowClose, false},
-        {"resize", [&] { run.Window()->ResizeClientArea(500, 300); }, TEventKind::Other, false},
-        {"system quit", [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }, TEventKind::Terminate,
-         false},
+        {"Close button", [&] { run.Close()->click(); }, TEventKind::Action, run.patcher.closebutton},
+        {"Return on Close", [&] { QTest::keyClick(run.Close(), Qt::Key_Return); }, TEventKind::Action,
+         run.patcher.closebutton},
+        {"close box", [&] { run.Window()->close(); }, TEventKind::WindowClose, run.patcher.win},
+        {"resize", [&] { run.Window()->ResizeClientArea(500, 300); }, TEventKind::Other, run.patcher.win},
+        {"system quit", [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }, TEventKind::Terminate, 0},
     };
     for (const TCase& test_case : cases) {
       QTimer::singleShot(0, test_case.act);
       const velkorn::TEvent event = run.toolkit.WaitEvent();
       QVERIFY2(event.kind == test_case.kind, test_case.name);
-      if (test_case.fromClose) QCOMPARE(event.source, run.patcher.closebutton);
+      QCOMPARE(event.source, test_case.source);
       drain();  // what the same act queued as well: a quit also tries to close the window
     }
     QVERIFY2(run.Window()->isVisible(), "a close request does not close the window by itself");
@@ -287,7 +307,7 @@ class TQtToolkitTests : public QObject {
     TQtToolkit toolkit;
     QStringList rows;
     QString status;
-    QTimer::singleShot(0, [&] {
+    WhenWaiting(toolkit, [&] {
       auto* const view = toolkit.MainWindow()->findChild<velkorn::gui::TLogView*>();
       view->Model().Publish();
       const TLogModel* const model = &view->Model();

@@ -1,8 +1,15 @@
 #include "frontend/qt/log_model.h"
 
-#include <algorithm>
+#include <QStringDecoder>
 
 namespace velkorn::gui {
+
+QString DecodeRowText(std::string_view text) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString decoded = decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  if (decoder.hasError()) return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return decoded;
+}
 
 TLogModel::TLogModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -40,12 +47,12 @@ QVariant TLogModel::data(const QModelIndex& index, int role) const {
   const std::string_view text = Text(index.row());
   switch (role) {
     case Qt::DisplayRole: {
-      QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+      QString shown = DecodeRowText(text);
       shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
       return shown;
     }
     case RawTextRole:
-      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+      return DecodeRowText(text);
     case IconIndexRole:
       return Icon(index.row());
     case Qt::DecorationRole: {

@@ -15,6 +15,11 @@
 
 namespace velkorn::gui {
 
+// A row's bytes as text: UTF-8 where they are valid UTF-8, else one
+// character per byte (names and texts from DOS files are often Latin-1 or a
+// code page, and should not turn into replacement marks).
+QString DecodeRowText(std::string_view text);
+
 class TLogModel final : public QAbstractListModel {
   Q_OBJECT
 

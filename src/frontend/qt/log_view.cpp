@@ -47,7 +47,7 @@ QString TLogView::SelectedText() const {
     if (!text.empty() || row != rows.front()) text += '\n';
     text += logModel->Text(row);
   }
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return DecodeRowText(text);
 }
 
 void TLogView::CopySelection() {

@@ -42,6 +42,14 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+#if defined(__unix__) && !defined(__APPLE__)
+  // Without a display Qt would abort with a core dump; say what to do instead.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::fputs("velkorn: no display to show the window on; velkorn-cli runs scripts in a terminal\n", stderr);
+    return 2;
+  }
+#endif
   QApplication application(argc, argv);  // takes Qt's own options out of argv
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   velkorn::gui::TQtToolkit toolkit;

@@ -58,6 +58,8 @@ class TQtToolkit final : public QObject, public TToolkit {
   TLogView* ListView(TGadget listbox) const;
   // The rows of a list box, every row added so far visible in it.
   TLogModel* ListModel(TGadget listbox);
+  // True while WaitEvent blocks in the event loop.
+  bool Waiting() const { return waitLoop != nullptr; }
   // Events queued and not yet handed out by WaitEvent.
   std::size_t QueuedEvents() const { return events.size(); }
   // The first window created, or null.

@@ -13,9 +13,12 @@
 // Every step returns false when the input is damaged or the output does not
 // fit; `failure` then says which.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "image/exe_header.h"
@@ -39,6 +42,11 @@ inline constexpr std::int64_t LzexeRelocations091Offset = 0x158;
 inline constexpr std::size_t LzexeWindowBytes = 0x4500;
 inline constexpr std::size_t LzexeFlushThreshold = 0x4000;
 inline constexpr std::size_t LzexeFlushBytes = 0x2000;
+
+struct TLzexeSpan {
+  const std::uint8_t* next = nullptr;
+  const std::uint8_t* end = nullptr;
+};
 
 // Reads a stream through a block buffer, so the decoder's byte and word reads
 // cost no virtual call. Pos, Size and AtEnd describe the stream as if it were
@@ -68,6 +76,13 @@ class TLzexeSource {
     return ReadWordSlow(value);
   }
 
+  // The unread part of the buffer, for a reader that takes over.
+  TLzexeSpan Span() const { return {next, end}; }
+  // Gives the position back: everything before consumed was read.
+  void Settle(const std::uint8_t* consumed) { next = consumed; }
+  // Settles, then refills when the buffer is used up; an empty span at the end.
+  TLzexeSpan Advance(const std::uint8_t* consumed);
+
  private:
   static constexpr std::size_t BufferBytes = 32 * 1024;
   bool Refill();
@@ -81,10 +96,14 @@ class TLzexeSource {
   std::int64_t streamSize = 0;
 };
 
-// Single bits, lowest first, from 16-bit little-endian words of the source.
-// The next word is read as soon as the sixteenth bit of a word is taken,
-// before the decoder reads anything else: the packer interleaves bit words
-// and data bytes in exactly that order.
+// Single bits, lowest first, from 16-bit little-endian words of the source,
+// and the data bytes between them. The next word is read as soon as the
+// sixteenth bit of a word is taken, before the decoder reads anything else:
+// the packer interleaves bit words and data bytes in exactly that order.
+//
+// While it reads, the bit reader holds the source's read position in next
+// and end, so a decoder that keeps it in a local keeps all of it in
+// registers; Release hands the position back to the source.
 class TBitstream {
  public:
   // 0 or 1; -1 when the input ended before this bit. Running out of input
@@ -94,19 +113,61 @@ class TBitstream {
     if (count == 0) return -1;
     const int bit = buf & 1;
     if (--count == 0) {
-      if (fp->ReadWord(buf)) count = 16;
+      std::uint16_t word = 0;
+      if (ReadWord(word)) {
+        buf = word;
+        count = 16;
+      }
     } else {
       buf = static_cast<std::uint16_t>(buf >> 1);
     }
     return bit;
   }
+  // A data byte: the next byte of the stream after the bit words taken.
+  [[nodiscard]] bool ReadByte(std::uint8_t& value) {
+    if (next == end && !Refill()) return false;
+    value = *next++;
+    return true;
+  }
+  [[nodiscard]] bool ReadWord(std::uint16_t& value) {
+    std::uint8_t low = 0;
+    std::uint8_t high = 0;
+    if (!ReadByte(low) || !ReadByte(high)) return false;
+    value = static_cast<std::uint16_t>(low | (high << 8));
+    return true;
+  }
+  void Release() { fp->Settle(next); }
+
+  // A run of literal tokens at once: while the next bits are 1 and none of
+  // them is the last of its word (that one fetches the next word), each
+  // takes one data byte. Copies the bytes to out, which must have 16 bytes of
+  // room, and returns how many; 0 leaves the bits to GetBit.
+  std::size_t TakeLiterals(std::uint8_t* out) {
+    if (count < 2 || (buf & 1) == 0 || end - next < 16) return 0;
+    const std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(std::countr_one(buf)), count - 1u);
+    std::memcpy(out, next, 16);
+    next += run;
+    buf = static_cast<std::uint16_t>(buf >> run);
+    count = static_cast<std::uint8_t>(count - run);
+    return run;
+  }
 
   TLzexeSource* fp = nullptr;
   std::uint16_t buf = 0;
   std::uint8_t count = 0;  // bits left in buf
+  const std::uint8_t* next = nullptr;
+  const std::uint8_t* end = nullptr;
+
+ private:
+  bool Refill() {
+    const TLzexeSpan span = fp->Advance(next);
+    next = span.next;
+    end = span.end;
+    return next != end;
+  }
 };
 
-// Reads the first word now.
+// Takes over the source's read position and reads the first word now.
 TBitstream CreateBitstream(TLzexeSource& source);
 
 // The working state of one unpack call.

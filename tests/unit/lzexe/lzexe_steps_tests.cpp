@@ -166,10 +166,13 @@ TEST(TBitstream, FetchesTheNextWordAsSoonAsTheSixteenthBitIsTaken) {
   for (int i = 0; i < 16; ++i) taken = static_cast<std::uint16_t>(taken | (bits.GetBit() << i));
   EXPECT_EQ(taken, 0x8005);
   std::uint8_t after = 0;
-  ASSERT_TRUE(source.ReadByte(after));
+  ASSERT_TRUE(bits.ReadByte(after));
   EXPECT_EQ(after, 0x7E) << "the second word must already be in the bit buffer";
   EXPECT_EQ(bits.GetBit(), 0);  // 0x01AA, lowest bit first
   EXPECT_EQ(bits.GetBit(), 1);
+  bits.Release();
+  EXPECT_EQ(source.Pos(), 5);
+  EXPECT_TRUE(source.AtEnd());
 }
 
 TEST(TBitstream, ReportsTheEndOnlyWhenABitIsMissing) {

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "image/executable.h"
 #include "image/lzexe.h"
+#include "platform/toolkit.h"
 #include "support/temp_dir.h"
 #include "unit/lzexe/lzexe_test_helpers.h"
 
@@ -189,6 +191,30 @@ TEST(TLzexeUnpack, FromAPathLeavesTheTargetOpenForReading) {
   const std::string plain = dir.Write("plain.exe", BuildMz(plain_spec));
   EXPECT_EQ(UnpackLZEXE(plain, CreateMemoryStream(UnpackBufferBytes)), 1);
   EXPECT_EQ(DetectLZEXEFile(plain), 0);
+}
+
+
+// The loader's road: unpack into the 1 MB buffer, rewind, load from it.
+TEST(TLzexeUnpack, TheBufferLoadsAsAnExecutableWithoutExtraData) {
+  std::vector<std::string> notices;
+  SetNoticeHandler([](void* context, const std::string& text) {
+    static_cast<std::vector<std::string>*>(context)->push_back(text);
+  }, &notices);
+  TLzexePackSpec spec = SmallSpec(TLzexeVersion::V100);
+  spec.image = MixedImage(70000, 8);
+  spec.relocations = {{0x0002, 0x0000}, {0x0000, 0x1000}, {0x0007, 0x0FFF}};
+  const std::vector<std::uint8_t> file = PackLzexe(spec).file;
+  const auto buffer = CreateMemoryStream(UnpackBufferBytes);
+  ASSERT_EQ(UnpackLZEXE(OpenConstMemory(file.data(), file.size()), buffer), 0);
+  buffer->Seek(0);
+  const auto executable = TExecutable::LoadFile(buffer);
+  SetNoticeHandler(nullptr, nullptr);
+  ASSERT_TRUE(executable);
+  EXPECT_EQ(executable->imagesize, 70000);
+  EXPECT_TRUE(std::equal(spec.image.begin(), spec.image.end(), executable->data.begin()));
+  for (const std::int32_t offset : {0x2, 0x10000, 0xFFF7}) EXPECT_TRUE(executable->Relocations.Contains(offset)) << offset;
+  EXPECT_FALSE(executable->Relocations.Contains(0x3));
+  EXPECT_TRUE(notices.empty());
 }
 
 }  // namespace
