@@ -10,7 +10,8 @@ CMAKE_FLAGS += -DVELKORN_WERROR=ON
 endif
 
 DEB_PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev zlib1g-dev libgtest-dev \
-               libgmock-dev libbenchmark-dev xvfb xauth
+               libgmock-dev libbenchmark-dev xvfb xauth \
+               libreadline-dev dosbox
 
 .PHONY: all build deps test asan run screenshot clean
 

@@ -1,10 +1,48 @@
-#include "app/patcher.h"
+#include <algorithm>
 
-// TODO: %MAKEFILE and %NOMSG.
+#include "app/patcher.h"
+#include "image/executable.h"
+#include "script/parser.h"
+#include "script/token.h"
+#include "stream/format.h"
 
 namespace velkorn {
 
-void TPatcher::MakeFileCommand() {}
-void TPatcher::NoMsgCommand() {}
+// %MAKEFILE "NEWFILE.DAT" 1024   -- a new data file of 1024 zero bytes
+void TPatcher::MakeFileCommand() {
+  warned_patch = true;
+  FinishBinary(false);
+  inisection.clear();
+  exeversion.clear();
+  gotversion = false;
+  badversion = false;
+  warned_version = false;
+
+  const std::string name = parser->GetToken();
+  const std::int32_t size = ParseNumber(parser->GetToken());
+  const std::string line = std::to_string(parser->lineNumber);
+  auto image = std::make_shared<TBinary>();
+  if (!image->Init(size)) {
+    // No file is current afterwards; later patch commands report that.
+    HandleIssue(size < 0 ? "ERROR: illegal size value " + FormatHexDec(size) + " in %MAKEFILE instruction at line " + line
+                         : "ERROR: not enough memory for a file of " + FormatHexDec(size) +
+                               " bytes in %MAKEFILE instruction at line " + line,
+                severity::Error);
+    return;
+  }
+  binary = std::move(image);
+  io_position = 0;
+  io_name = name;
+  io_url = name;
+  io_url.erase(std::remove(io_url.begin(), io_url.end(), '"'), io_url.end());
+  // The records of a file abandoned before belong to that file, not this one.
+  PatchList.clear();
+}
+
+// %NOMSG   -- no signature text in the executable when it is written
+void TPatcher::NoMsgCommand() {
+  if (!CheckFileOpen("%NOMSG", true)) return;
+  if (auto* executable = dynamic_cast<TExecutable*>(binary.get())) executable->NoMessage = true;
+}
 
 }  // namespace velkorn

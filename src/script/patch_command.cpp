@@ -1,11 +1,148 @@
 #include "app/patcher.h"
+#include "image/executable.h"
+#include "script/parser.h"
+#include "script/token.h"
+#include "stream/format.h"
 
-// TODO: %PATCH and its value encoding.
+// %PATCH: a list of values written one after another from an offset.
 
 namespace velkorn {
 
-int TPatcher::PatchString() { return 0; }
-int TPatcher::PatchNumber() { return 0; }
-int TPatcher::HandlePatch() { return 0; }
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The patch position moves with 32-bit wrap-around, like the script's numbers.
+std::int32_t Advance(std::int32_t position, std::int32_t by) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(by));
+}
+
+// True when `bytes` bytes starting at position lie inside an image of `size` bytes.
+bool Inside(std::int32_t position, std::int32_t bytes, std::int32_t size) {
+  return position >= 0 && std::int64_t{position} + bytes <= size;
+}
+
+}  // namespace
+
+// %PATCH $1A2B $12 $1234W $1234RW $0012ABCDL $1234ABCDRL "text" -1
+int TPatcher::HandlePatch() {
+  TPatchInfo patch;
+  patch.firstline = parser->lineNumber;
+  if (!exeversion.empty() && !gotversion && !warned_version) {
+    HandleIssue("WARNING: encountered raw %PATCH command without a %VERSION command at line " +
+                    std::to_string(parser->lineNumber),
+                severity::Warning);
+    warned_version = true;
+  }
+
+  const std::string offset_token = parser->GetToken();
+  const std::string line = std::to_string(parser->lineNumber);
+  if (!IsNumber(offset_token)) {
+    HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) + " in %PATCH instruction at line " + line,
+                severity::Error);
+    return 0;
+  }
+  warned_outofrange = false;
+  const std::int32_t offset = ParseNumber(offset_token);
+  patch.firstoff = offset;
+  if (offset < 0 || (binary && offset >= binary->imagesize)) {
+    HandleIssue("ERROR: illegal offset " + FormatHexDec(offset) + " in %PATCH command at line " + line,
+                severity::Error);
+    warned_outofrange = true;
+  }
+  if (!binary && !warned_patch) {
+    HandleIssue("ERROR: encountered %PATCH instruction at line " + line + " before a file was opened",
+                severity::Error);
+    warned_patch = true;
+  }
+  io_position = offset;
+
+  bool any_value = false;
+  token = parser->GetToken();
+  while (IsQuoted(token) || IsNumber(token)) {
+    any_value = true;
+    patch.lastline = parser->lineNumber;
+    if (!badversion) {
+      if (IsQuoted(token)) {
+        PatchString();
+      } else {
+        PatchNumber();
+      }
+    }
+    patch.lastoff = Advance(io_position, -1);
+    token = parser->GetToken();
+  }
+  gotToken = true;
+  if (any_value) AddPatch(patch);
+  return 0;
+}
+
+int TPatcher::PatchString() {
+  const std::string text = token.size() >= 2 ? token.substr(1, token.size() - 2) : std::string();
+  if (binary) {
+    for (const char c : text) {
+      if (Inside(io_position, 1, binary->imagesize)) {
+        binary->PatchByte(io_position, static_cast<std::uint8_t>(c));
+        io_position = Advance(io_position, 1);
+      } else if (!warned_outofrange) {
+        HandleIssue("ERROR: trying to %PATCH out-of-range byte at offset " + FormatHexDec(io_position) + " to '" +
+                        std::string(1, c) + "' at line " + std::to_string(parser->lineNumber),
+                    severity::Error);
+        warned_outofrange = true;
+      }
+    }
+  }
+  ProcessMessages(binary.get(), parser->lineNumber);
+  return 0;
+}
+
+int TPatcher::PatchNumber() {
+  const std::int32_t value = ParseNumber(token);
+  token = ToUpper(token);
+  const std::string line = std::to_string(parser->lineNumber);
+  bool relocate = token.find('R') != std::string::npos;
+  if (relocate && binary && !dynamic_cast<TExecutable*>(binary.get())) {
+    HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + line, severity::Warning);
+    relocate = false;
+  }
+
+  const char suffix = token.empty() ? '\0' : token.back();
+  std::int32_t bytes = 1;
+  const char* kind = "byte";
+  if (suffix == 'L') {
+    bytes = 4;
+    kind = "long";
+  } else if (suffix == 'W') {
+    bytes = 2;
+    kind = "word";
+    if (value > 65535 || value < 0) {
+      HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a word value at line " + line,
+                  severity::Warning);
+    }
+  } else if (value > 255 || value < 0) {
+    HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a byte value at line " + line,
+                severity::Warning);
+  }
+
+  if (binary) {
+    if (!Inside(io_position, bytes, binary->imagesize)) {
+      if (!warned_outofrange) {
+        HandleIssue(std::string("ERROR: trying to patch out-of-range ") + kind + " at offset " +
+                        FormatHexDec(io_position) + " to " + token + " at line " + line,
+                    severity::Error);
+        warned_outofrange = true;
+      }
+    } else if (bytes == 4) {
+      binary->PatchLong(io_position, static_cast<std::uint32_t>(value), relocate);
+    } else if (bytes == 2) {
+      binary->PatchWord(io_position, static_cast<std::uint16_t>(value & 0xFFFF), relocate);
+    } else {
+      binary->PatchByte(io_position, static_cast<std::uint8_t>(value & 0xFF));
+    }
+  }
+  io_position = Advance(io_position, bytes);
+  ProcessMessages(binary.get(), parser->lineNumber);
+  return 0;
+}
 
 }  // namespace velkorn

@@ -1,10 +1,65 @@
 #include "frontend/console/console_toolkit.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "frontend/console/terminal_prompt.h"
 #include "platform/filesystem.h"
 
 namespace velkorn::cli {
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Anything at the path, a dangling link included.
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found &&
+         !error;
+}
+
+// A directory answers a save requester with the file's own name inside it.
+std::string SavePath(std::string path, const TFileRequest& request) {
+  if (IsDirectory(path)) {
+    if (path.back() != '/') path += '/';
+    path += StripDirectory(request.initialPath);
+  }
+  return path;
+}
+
+struct TTag {
+  const char* text;
+  const char* color;  // "" = none
+};
+
+TTag TagOf(int severity) {
+  switch (severity) {
+    case 0: return {"warning: ", "\033[1;33m"};
+    case 1: return {"error: ", "\033[1;31m"};
+    case 2: return {"note: ", "\033[1;36m"};
+    case 3: return {"    ", ""};
+    default: return {"  ", ""};
+  }
+}
+
+// Continuation lines of notices line up with the text after "notice: ".
+std::string IndentLines(const std::string& text, std::size_t width) {
+  std::string result;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (start > 0 && !line.empty()) result.append(width, ' ');
+    result += line;
+    if (end == std::string::npos) return result;
+    result += '\n';
+    start = end + 1;
+  }
+}
+
+}  // namespace
 
 TConsoleToolkit::TConsoleToolkit(TConsoleOptions console_options, std::FILE* out_stream, std::FILE* err_stream)
     : options(std::move(console_options)), out(out_stream), err(err_stream) {}
@@ -24,47 +79,116 @@ TEvent TConsoleToolkit::WaitEvent() { return {TEventKind::Terminate, 0}; }
 
 void TConsoleToolkit::AddRow(TGadget, const std::string& text, int icon) {
   if (icon == 1) ++errorRows;
-  const std::string row = options.json ? FormatJsonRow(text, icon) : text;
+  // Image messages belong to the warning row that heads them.
+  if (options.quiet && icon != 0 && icon != 1 && icon != 3) return;
+  const std::string row = options.json ? FormatJsonRow(text, icon) : FormatPlainRow(text, icon, options.color);
   std::fwrite(row.data(), 1, row.size(), out);
   std::fputc('\n', out);
   std::fflush(out);
 }
 
 void TConsoleToolkit::Notify(const std::string& text) {
-  std::fprintf(err, "notice: %s\n", text.c_str());
+  std::fflush(out);
+  std::fprintf(err, "notice: %s\n", IndentLines(text, 8).c_str());
 }
 
-bool TConsoleToolkit::Confirm(const std::string&) { return options.overlapCheck; }
+bool TConsoleToolkit::Confirm(const std::string& text) {
+  if (options.overlapCheck) return *options.overlapCheck;
+  if (!options.interactive) return true;
+  std::fflush(out);
+  return AskYesNo(text, true).value_or(false);
+}
 
 std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
   switch (request.kind) {
     case TRequestKind::SaveFile:
-      return AnswerSave(request);
+      if (!options.output.empty()) return AnswerSave(request);
+      return options.interactive ? AskSave(request) : "";
     case TRequestKind::SaveDump:
+      if (!options.dumpDir.empty()) return AnswerDump(request);
+      if (options.interactive) return AskSave(request);
+      std::fprintf(err, "velkorn-cli: %s not written (use --dump-dir DIR)\n",
+                   Quoted(StripDirectory(request.initialPath)).c_str());
       return "";
     case TRequestKind::OpenScript:
     case TRequestKind::OpenTarget:
     case TRequestKind::OpenSource:
       break;
   }
-  if (options.opens.empty()) return "";
-  std::string path = std::move(options.opens.front());
-  options.opens.pop_front();
-  return path;
+  if (!options.opens.empty()) {
+    std::string path = std::move(options.opens.front());
+    options.opens.pop_front();
+    return path;
+  }
+  if (!options.interactive) return "";
+  std::fflush(out);
+  return AskPath(request.prompt, request.initialPath).value_or("");
 }
 
 std::string TConsoleToolkit::AnswerSave(const TFileRequest& request) {
-  if (options.output.empty()) return "";
-  std::string path = options.output;
-  if (IsDirectory(path)) {
-    if (path.back() != '/') path += '/';
-    path += StripDirectory(request.initialPath);
-  }
-  if (!options.overwrite && (IsFile(path) || IsDirectory(path))) {
-    std::fprintf(err, "velkorn-cli: not replacing existing file \"%s\" (use --overwrite)\n", path.c_str());
-    return "";
+  const std::string path = SavePath(options.output, request);
+  if (!options.overwrite && Exists(path)) {
+    return Refuse("not replacing existing file " + Quoted(path) + " (use --overwrite)");
   }
   return path;
+}
+
+// The script names the dump, so only the last component of its name is taken:
+// whatever the script says, the file lands directly inside the directory the
+// user gave.
+std::string TConsoleToolkit::AnswerDump(const TFileRequest& request) {
+  const std::string name = StripDirectory(request.initialPath);
+  if (name.empty() || name == "." || name == "..") {
+    return Refuse("%DUMP target " + Quoted(name) + " is not a file name; nothing written");
+  }
+  std::string path = options.dumpDir;
+  if (path.back() != '/') path += '/';
+  path += name;
+  if (IsDirectory(path)) return Refuse("not replacing directory " + Quoted(path));
+  if (!options.overwrite && Exists(path)) {
+    return Refuse("not replacing existing file " + Quoted(path) + " (use --overwrite)");
+  }
+  return path;
+}
+
+std::string TConsoleToolkit::AskSave(const TFileRequest& request) {
+  std::fflush(out);
+  std::string initial = request.initialPath;
+  for (;;) {
+    const std::optional<std::string> answer = AskPath(request.prompt, initial);
+    if (!answer) return "";
+    const std::string path = SavePath(*answer, request);
+    if (IsDirectory(path)) {
+      std::fprintf(err, "%s is a directory.\n", Quoted(path).c_str());
+    } else if (options.overwrite || !Exists(path)) {
+      return path;
+    } else {
+      const std::optional<bool> replace = AskYesNo("Replace existing file " + Quoted(path) + "?", false);
+      if (!replace) return "";
+      if (*replace) return path;
+    }
+    initial = path;
+  }
+}
+
+std::string TConsoleToolkit::Refuse(const std::string& why) {
+  ++refusedWrites;
+  std::fflush(out);
+  std::fprintf(err, "velkorn-cli: %s\n", why.c_str());
+  return "";
+}
+
+std::string FormatPlainRow(const std::string& text, int severity, bool color) {
+  const TTag tag = TagOf(severity);
+  const std::string tag_text = tag.text;
+  std::string row;
+  if (color && *tag.color) {
+    // Only the word is coloured; the blank after it stays plain.
+    row = std::string(tag.color) + tag_text.substr(0, tag_text.size() - 1) + "\033[0m ";
+  } else {
+    row = tag_text;
+  }
+  return row + IndentLines(text, tag_text.size());
 }
 
 std::string FormatJsonRow(const std::string& text, int severity) {

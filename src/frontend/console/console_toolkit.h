@@ -1,11 +1,12 @@
 #pragma once
 
 // The toolkit of velkorn-cli: rows go to standard output, requesters are
-// answered by command-line options (or count as cancelled), notices go to
-// standard error.
+// answered by command-line options, by questions on the terminal, or count as
+// cancelled; notices go to standard error.
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/toolkit.h"
@@ -14,10 +15,14 @@ namespace velkorn::cli {
 
 struct TConsoleOptions {
   bool json = false;
+  bool quiet = false;               // warnings and errors only
+  bool color = false;               // colour the severity tags
+  bool interactive = false;         // ask on the terminal what no option answers
   std::string output;               // -o: answers save requesters
+  std::string dumpDir;              // --dump-dir: answers %DUMP's requester
   std::deque<std::string> opens;    // --open: answers open requesters in order
   bool overwrite = false;           // an existing file may be replaced
-  bool overlapCheck = true;         // answer to the overlap-check confirm box
+  std::optional<bool> overlapCheck; // answer to the overlap-check confirm box
 };
 
 class TConsoleToolkit final : public TToolkit {
@@ -40,19 +45,32 @@ class TConsoleToolkit final : public TToolkit {
   std::string RequestFile(const TFileRequest& request) override;
 
   int ErrorRows() const { return errorRows; }
+  // Files the user asked for (with -o or --dump-dir) that were not written
+  // because that would have replaced a file or left the chosen directory.
+  int RefusedWrites() const { return refusedWrites; }
 
  private:
   std::string AnswerSave(const TFileRequest& request);
+  std::string AnswerDump(const TFileRequest& request);
+  std::string AskSave(const TFileRequest& request);
+  std::string Refuse(const std::string& why);
 
   TConsoleOptions options;
   std::FILE* out = nullptr;
   std::FILE* err = nullptr;
   int errorRows = 0;
+  int refusedWrites = 0;
   int nextGadget = 1;
 };
 
 // One row as a JSON object: {"severity": N, "text": "..."}; bytes 128 to 255
 // are the Latin-1 characters, control characters are escaped.
 std::string FormatJsonRow(const std::string& text, int severity);
+
+// One row for a reader: the severity's tag ("warning: ", "error: ", "note: ",
+// two spaces for plain rows, four for the messages under an image header),
+// then the text; the lines after the first of a multi-line text are indented
+// to where the text starts. No line feed at the end.
+std::string FormatPlainRow(const std::string& text, int severity, bool color);
 
 }  // namespace velkorn::cli

@@ -1,0 +1,11 @@
+#include "icons/bitmap_to_pixmap.h"
+
+namespace velkorn {
+
+TPixmapPtr TBitmapToPixmapConverter::LoadPixmap(const TStreamPtr& stream) {
+  if (!stream) return nullptr;
+  const TBitmapPtr bitmap = LoadBitmapFromStream(OpenStream(stream, TOpenMode::Read));
+  return bitmap ? bitmap->ToPixmap(true) : nullptr;
+}
+
+}  // namespace velkorn

@@ -1,0 +1,314 @@
+#include "icons/png_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "icons/bitmap_to_pixmap.h"
+#include "icons/icon_loaders.h"
+#include "unit/icons/png_builder.h"
+
+namespace velkorn::test {
+namespace {
+
+TBitmapPtr Decode(const TBytes& file) {
+  TPngLoader loader;
+  return loader.LoadBitmap(OpenConstMemory(file.data(), file.size()));
+}
+
+// A pattern that uses every value of the depth and differs from row to row,
+// so a filter or unpacking fault shows in some pixel.
+TPngSpec Pattern(std::uint8_t colour_type, std::uint8_t depth, std::uint8_t interlace,
+                 std::vector<std::uint8_t> filters) {
+  TPngSpec spec;
+  spec.width = 13;  // not a multiple of 8: rows end inside a byte
+  spec.height = 11;
+  spec.depth = depth;
+  spec.colourType = colour_type;
+  spec.interlace = interlace;
+  spec.filters = std::move(filters);
+  const unsigned values = 1u << depth;
+  for (std::uint32_t y = 0; y < spec.height; ++y) {
+    for (std::uint32_t x = 0; x < spec.width; ++x) {
+      spec.pixels.push_back(static_cast<std::uint8_t>((x * 7 + y * y * 13 + x * y) % values));
+    }
+  }
+  if (colour_type == 3) {
+    for (unsigned i = 0; i < values; ++i) {
+      spec.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
+    }
+  }
+  return spec;
+}
+
+TEST(TPngLoader, DecodesEveryDepthFilterAndInterlaceOfTheSubset) {
+  struct TCase {
+    std::uint8_t colourType, depth, interlace;
+    std::vector<std::uint8_t> filters;
+  };
+  const std::vector<std::uint8_t> all_filters = {0, 1, 2, 3, 4};
+  std::vector<TCase> cases;
+  for (const std::uint8_t colour_type : {0, 3}) {
+    for (const std::uint8_t depth : {1, 2, 4, 8}) {
+      for (const std::uint8_t interlace : {0, 1}) {
+        cases.push_back({colour_type, depth, interlace, all_filters});
+        cases.push_back({colour_type, depth, interlace, {4, 3}});
+      }
+    }
+  }
+  for (const TCase& test_case : cases) {
+    SCOPED_TRACE(testing::Message() << "colour type " << int{test_case.colourType} << ", depth "
+                                    << int{test_case.depth} << ", interlace " << int{test_case.interlace}
+                                    << ", filters " << test_case.filters.size());
+    const TPngSpec spec = Pattern(test_case.colourType, test_case.depth, test_case.interlace, test_case.filters);
+    const TBitmapPtr bitmap = Decode(BuildPng(spec));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->fWidth, 13);
+    EXPECT_EQ(bitmap->fHeight, 11);
+    EXPECT_EQ(bitmap->fPixels, spec.pixels);
+    EXPECT_FALSE(bitmap->fNextFrame);
+    if (test_case.colourType == 3) {
+      ASSERT_EQ(bitmap->fColorTable.size(), spec.palette.size());
+      EXPECT_EQ(bitmap->fColorTable[1], 0xFF01FE07u);
+    } else {
+      EXPECT_EQ(bitmap->fColorTable, std::vector<std::uint32_t>(256, 0));  // no PLTE: 256 zero entries
+    }
+  }
+}
+
+TEST(TPngLoader, PaethTiesPreferLeftThenUp) {
+  // 8-bit greyscale, 2 x 2. Row 0 (filter None) holds up-left and up; row 1
+  // is Paeth-filtered: its first byte restores the left value 0 (its
+  // predictor is the byte above), its second byte is 7 plus the predictor.
+  struct TCase {
+    std::uint8_t upLeft, up, expected;
+  };
+  const TCase cases[] = {
+      {10, 15, 7},       // left 0, up 15, up-left 10: left and up-left tie -> left
+      {5, 15, 7 + 15},   // left 0, up 15, up-left 5: up and up-left tie -> up
+  };
+  for (const TCase& test_case : cases) {
+    SCOPED_TRACE(testing::Message() << "up-left " << int{test_case.upLeft} << ", up " << int{test_case.up});
+    TPngSpec spec;
+    spec.width = 2;
+    spec.height = 2;
+    spec.colourType = 0;
+    const TBytes filtered = {0, test_case.upLeft, test_case.up,
+                             4, static_cast<std::uint8_t>(0 - test_case.upLeft), 7};
+    const TBitmapPtr bitmap = Decode(BuildPngWithData(spec, Compress(filtered)));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->fPixels, (TBytes{test_case.upLeft, test_case.up, 0, test_case.expected}));
+  }
+}
+
+TEST(TPngLoader, IgnoresPaddingBitsAndTreatsUnknownFilterAsNone) {
+  // 1-bit, width 10: two bytes a row, the last 6 bits are padding (set here).
+  TPngSpec spec;
+  spec.width = 10;
+  spec.height = 2;
+  spec.depth = 1;
+  spec.palette = {{0, 0, 0}, {255, 255, 255}};
+  const TBytes filtered = {0, 0b10110011, 0b10111111, 9, 0b01000000, 0b01000000};
+  const TBitmapPtr bitmap = Decode(BuildPngWithData(spec, Compress(filtered)));
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->fPixels, (TBytes{1, 0, 1, 1, 0, 0, 1, 1, 1, 0,  //
+                                     0, 1, 0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+TEST(TPngLoader, JoinsSplitImageDataAndSkipsAncillaryChunks) {
+  TPngSpec spec = Pattern(3, 4, 0, {0, 1, 2, 3, 4});
+  const TBitmapPtr whole = Decode(BuildPng(spec));
+  spec.dataChunks = 3;
+  spec.beforeData = {{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}}, {"gAMA", {0, 0, 177, 143}}};
+  const TBitmapPtr split = Decode(BuildPng(spec));
+  ASSERT_TRUE(whole);
+  ASSERT_TRUE(split);
+  EXPECT_EQ(split->fPixels, spec.pixels);
+  EXPECT_EQ(split->fColorTable, whole->fColorTable);
+}
+
+TEST(TPngLoader, TransparencySetsAlphaOfLeadingEntriesOnly) {
+  TPngSpec spec = Pattern(3, 2, 0, {0});
+  spec.transparency = {0, 128};
+  const TBitmapPtr bitmap = Decode(BuildPng(spec));
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->fColorTable,
+            (std::vector<std::uint32_t>{0x0000FF07u, 0x8001FE07u, 0xFF02FD07u, 0xFF03FC07u}));
+
+  spec.transparency = {10, 20, 30, 40, 50, 60};  // longer than the palette: the rest is ignored
+  const TBitmapPtr longer = Decode(BuildPng(spec));
+  ASSERT_TRUE(longer);
+  ASSERT_EQ(longer->fColorTable.size(), 4u);
+  EXPECT_EQ(longer->fColorTable[3], 0x2803FC07u);
+}
+
+TEST(TPngLoader, RefusesImagesOutsideTheSubset) {
+  struct TCase {
+    const char* name;
+    std::uint8_t colourType, depth, interlace;
+  };
+  const TCase cases[] = {
+      {"RGB", 2, 8, 0},        {"grey with alpha", 4, 8, 0}, {"RGBA", 6, 8, 0},
+      {"16-bit grey", 0, 16, 0}, {"3-bit palette", 3, 3, 0},   {"unknown interlace", 3, 8, 2},
+  };
+  for (const TCase& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    TPngSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.colourType = test_case.colourType;
+    spec.depth = test_case.depth;
+    spec.interlace = test_case.interlace;
+    EXPECT_FALSE(Decode(BuildPngWithData(spec, Compress(TBytes(40, 0)))));
+  }
+}
+
+TEST(TPngLoader, RefusesDamagedFilesWithoutReadingOutsideThem) {
+  TPngSpec spec = Pattern(3, 8, 0, {0});
+  const TBytes good = BuildPng(spec);
+  const TBytes ihdr = Chunk("IHDR", IhdrData(13, 11, 8, 3, 0));
+
+  TBytes bad_signature = good;
+  bad_signature[1] = 'X';
+  EXPECT_FALSE(Decode(bad_signature));
+
+  TBytes data_first = Signature();
+  const TBytes idat = Chunk("IDAT", Compress(TBytes(200, 0)));
+  data_first.insert(data_first.end(), idat.begin(), idat.end());
+  EXPECT_FALSE(Decode(data_first)) << "IDAT before IHDR";
+
+  TBytes huge_length = Signature();
+  huge_length.insert(huge_length.end(), ihdr.begin(), ihdr.end());
+  huge_length.insert(huge_length.end(), {0xFF, 0xFF, 0xFF, 0xF0, 'I', 'D', 'A', 'T', 1, 2, 3});
+  EXPECT_FALSE(Decode(huge_length)) << "chunk longer than the file";
+
+  TPngSpec giant;
+  giant.width = 100000;
+  giant.height = 100000;
+  EXPECT_FALSE(Decode(BuildPngWithData(giant, Compress(TBytes(10, 0))))) << "image too large";
+
+  TBytes short_header = Signature();
+  const TBytes ihdr_short = Chunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8});
+  short_header.insert(short_header.end(), ihdr_short.begin(), ihdr_short.end());
+  EXPECT_FALSE(Decode(short_header)) << "IHDR shorter than 13 bytes";
+}
+
+TEST(TPngLoader, TruncatedFilesGiveNoBitmapUnlessCutBetweenChunks) {
+  TPngSpec spec = Pattern(3, 4, 0, {0});
+  const TBytes file = BuildPng(spec);
+  const std::size_t after_ihdr = 8 + 25;
+  const std::size_t after_idat = file.size() - 12;
+  for (std::size_t length = 0; length < file.size(); ++length) {
+    SCOPED_TRACE(length);
+    const TBytes prefix(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
+    const TBitmapPtr bitmap = Decode(prefix);
+    if (length == after_idat) {
+      ASSERT_TRUE(bitmap);
+      EXPECT_EQ(bitmap->fPixels, spec.pixels);
+    } else if (length == after_ihdr || length == after_ihdr + 12 + 3 * 16) {
+      // Ends before any image data: the declared size, all zero.
+      ASSERT_TRUE(bitmap);
+      EXPECT_EQ(bitmap->fPixels, TBytes(13 * 11, 0));
+    } else {
+      EXPECT_FALSE(bitmap);
+    }
+  }
+}
+
+TEST(TPngLoader, DamagedImageDataLeavesZerosWhereDataIsMissing) {
+  TPngSpec spec = Pattern(0, 8, 0, {0});
+  TBytes compressed = Compress(FilteredRows(spec));
+  compressed.resize(compressed.size() / 2);
+  const TBitmapPtr bitmap = Decode(BuildPngWithData(spec, compressed));
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->fPixels.size(), spec.pixels.size());
+  EXPECT_EQ(bitmap->fPixels.back(), 0);
+}
+
+TEST(TBitmap, ToPixmapUsesTheColourTableAndATransparentColourBeyondIt) {
+  TBitmap bitmap;
+  bitmap.Init(3, 1);
+  bitmap.fColorTable = {0xFF112233u, 0x80445566u};
+  bitmap.fPixels = {0, 1, 2};
+  const TPixmapPtr rgba = bitmap.ToPixmap(true);
+  ASSERT_TRUE(rgba->HasAlpha());
+  EXPECT_EQ(rgba->GetPixel(0, 0), 0xFF112233u);
+  EXPECT_EQ(rgba->GetPixel(1, 0), 0x80445566u);
+  EXPECT_EQ(rgba->GetPixel(2, 0), 0x00000000u);
+  EXPECT_EQ((std::vector<std::uint8_t>(rgba->Bytes().begin(), rgba->Bytes().begin() + 4)),
+            (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0xFF}));
+  const TPixmapPtr rgb = bitmap.ToPixmap(false);
+  EXPECT_FALSE(rgb->HasAlpha());
+  EXPECT_EQ(rgb->Stride(), 12);  // 9 bytes, aligned to 4
+  EXPECT_EQ(rgb->GetPixel(1, 0), 0xFF445566u);
+}
+
+// A loader asked before the PNG loader: it reads (or throws), then gives up.
+class TGreedyLoader final : public TBitmapLoader {
+ public:
+  explicit TGreedyLoader(bool throws_ref) : throws(throws_ref) {}
+  TBitmapPtr LoadBitmap(const TStreamPtr& stream) override {
+    std::uint8_t byte = 0;
+    for (int i = 0; i < 20; ++i) (void)stream->ReadByte(byte);
+    ++calls;
+    if (throws) throw std::runtime_error("past the end");
+    return nullptr;
+  }
+  bool throws = false;
+  int calls = 0;
+};
+
+TEST(LoadBitmapFromStream, AsksEveryLoaderFromTheSameStartAndClosesTheStream) {
+  TPngSpec spec = Pattern(3, 8, 0, {0});
+  TBytes file = {'x', 'y'};  // the PNG starts at the stream's position 2
+  const TBytes png = BuildPng(spec);
+  file.insert(file.end(), png.begin(), png.end());
+  TPngLoader png_loader;
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "throwing loader" : "refusing loader");
+    TGreedyLoader greedy(throws);
+    const TStreamPtr stream = OpenConstMemory(file.data(), file.size());
+    ASSERT_EQ(stream->Seek(2), 2);
+    const TBitmapPtr bitmap = LoadBitmapFromStream(stream);
+    EXPECT_EQ(greedy.calls, 1);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->fPixels, spec.pixels);
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(stream->ReadByte(byte)) << "stream left open";
+  }
+  EXPECT_FALSE(LoadBitmapFromStream(std::string("no/such/file.png")));
+}
+
+TEST(EmbeddedIcons, StripDecodesToFourIconsOfTheFivePaletteColours) {
+  RegisterIconLoaders();
+  const TBitmapPtr bitmap = LoadBitmapFromStream(std::string("incbin::icons.png"));
+  ASSERT_TRUE(bitmap);
+  ASSERT_EQ(bitmap->fWidth, 64);
+  ASSERT_EQ(bitmap->fHeight, 16);
+  EXPECT_EQ(bitmap->fColorTable,
+            (std::vector<std::uint32_t>{0xFFFFFFFFu, 0xFF0000FFu, 0xFFFF0000u, 0xFF000000u, 0xFFFFFF00u}));
+  EXPECT_EQ(std::set<std::uint8_t>(bitmap->fPixels.begin(), bitmap->fPixels.end()),
+            (std::set<std::uint8_t>{0, 1, 2, 3, 4}));
+  // The colours that make each icon, white (0) aside.
+  const std::set<std::uint8_t> expected[4] = {{3, 4}, {2}, {1}, {3}};
+  for (int icon = 0; icon < 4; ++icon) {
+    SCOPED_TRACE(icon);
+    std::set<std::uint8_t> used;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) used.insert(bitmap->fPixels[static_cast<std::size_t>(y * 64 + icon * 16 + x)]);
+    }
+    used.erase(0);
+    EXPECT_EQ(used, expected[icon]);
+    EXPECT_EQ(bitmap->fPixels[static_cast<std::size_t>(15 * 64 + icon * 16)], 0) << "white corner";
+  }
+
+  const TPixmapPtr pixmap = LoadPixmap("incbin::icons.png");
+  ASSERT_TRUE(pixmap);
+  EXPECT_TRUE(pixmap->HasAlpha());
+  EXPECT_EQ(pixmap->Width(), 64);
+  EXPECT_EQ(pixmap->GetPixel(0, 15), 0xFFFFFFFFu);
+  EXPECT_EQ(pixmap->GetPixel(7, 5), 0xFF000000u) << "the exclamation mark";
+}
+
+}  // namespace
+}  // namespace velkorn::test
