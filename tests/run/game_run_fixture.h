@@ -85,7 +85,8 @@ class TGameRunTest : public ::testing::Test {
     const std::vector<std::uint8_t> image = Saved();
     const auto at = static_cast<std::size_t>(offset);
     if (at + count > image.size()) return "<out of image>";
-    return {image.begin() + static_cast<std::ptrdiff_t>(at), image.begin() + static_cast<std::ptrdiff_t>(at + count)};
+    return {image.begin() + static_cast<std::ptrdiff_t>(at),
+            image.begin() + static_cast<std::ptrdiff_t>(at + count)};
   }
   std::string OriginalAt(std::int32_t offset, std::size_t count) const {
     const auto at = static_cast<std::size_t>(offset);
@@ -96,10 +97,13 @@ class TGameRunTest : public ::testing::Test {
   // Every byte outside [offset, offset + count) is as it was.
   ::testing::AssertionResult UnchangedOutside(std::int32_t offset, std::size_t count) const {
     const std::vector<std::uint8_t> image = Saved();
-    if (image.size() != original.size()) return ::testing::AssertionFailure() << "image size " << image.size();
+    if (image.size() != original.size())
+      return ::testing::AssertionFailure() << "image size " << image.size();
     for (std::size_t i = 0; i < image.size(); ++i) {
-      const bool inside = i >= static_cast<std::size_t>(offset) && i < static_cast<std::size_t>(offset) + count;
-      if (!inside && image[i] != original[i]) return ::testing::AssertionFailure() << "byte " << i << " changed";
+      const bool inside =
+          i >= static_cast<std::size_t>(offset) && i < static_cast<std::size_t>(offset) + count;
+      if (!inside && image[i] != original[i])
+        return ::testing::AssertionFailure() << "byte " << i << " changed";
     }
     return ::testing::AssertionSuccess();
   }

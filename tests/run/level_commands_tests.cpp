@@ -34,7 +34,8 @@ TEST_F(TLevelCommandTest, LevelNameFillsItsSlotAndOneByteMoreIsRefused) {
       "%LEVEL.NAME 19 Nowhere\n"
       "%END\n");
   EXPECT_EQ(CommandRows(),
-            "1|ERROR: %LEVEL.NAME text exceeds available space (1 byte(s) too long) at line 4. Text is NOT patched!\n"
+            "1|ERROR: %LEVEL.NAME text exceeds available space (1 byte(s) too long) at line 4. Text is NOT "
+            "patched!\n"
             "1|ERROR: unsupported level number 19 in %LEVEL.NAME instruction at line 5\n");
   EXPECT_EQ(SavedAt(Ck4Name1, 16), std::string("Border Village!\0", 16));
   EXPECT_TRUE(UnchangedOutside(Ck4Name1, 16));
@@ -50,7 +51,8 @@ TEST_F(TLevelCommandTest, EntryTextOnTwoLinesIsJoinedByALineFeed) {
       "Shadowlands now!\n"
       "%END\n");
   EXPECT_EQ(CommandRows(),
-            "1|ERROR: %LEVEL.ENTRY text exceeds available space (1 byte(s) too long) at line 7. Text is NOT patched!\n");
+            "1|ERROR: %LEVEL.ENTRY text exceeds available space (1 byte(s) too long) at line 7. Text is NOT "
+            "patched!\n");
   const std::string text = "Keen enters\nthe Border Village";
   EXPECT_EQ(SavedAt(Ck4Entry1, text.size() + 2), text + '\0' + OriginalAt(Ck4Entry1 + 31, 1));
   EXPECT_EQ(SavedAt(Ck4Entry0, 32), OriginalAt(Ck4Entry0, 32));
@@ -70,12 +72,15 @@ TEST_F(TLevelCommandTest, ReleasesWithoutTheSlotReportAnUnsupportedLevelNumber) 
     const char* command;
     const char* row;
   } const cases[] = {
-      {Kdr113, "%LEVEL.ENTRY 0 Welcome", "1|ERROR: unsupported level number 0 in %LEVEL.ENTRY instruction at line 3\n"},
+      {Kdr113, "%LEVEL.ENTRY 0 Welcome",
+       "1|ERROR: unsupported level number 0 in %LEVEL.ENTRY instruction at line 3\n"},
       // Single-string hints: CK2 1.31 has no hint.offset[n].
-      {Ck2v131, "%LEVEL.HINT 8 Hello", "1|ERROR: unsupported level number 8 in %LEVEL.HINT instruction at line 3\n"},
+      {Ck2v131, "%LEVEL.HINT 8 Hello",
+       "1|ERROR: unsupported level number 8 in %LEVEL.HINT instruction at line 3\n"},
       // Multi-line hints exist only for some levels; this refusal comes
       // before the text is read.
-      {Ck1v11, "%LEVEL.HINT 3 Hello\nthere", "1|ERROR: unsupported level number 3 in %LEVEL.HINT instruction at line 2\n"},
+      {Ck1v11, "%LEVEL.HINT 3 Hello\nthere",
+       "1|ERROR: unsupported level number 3 in %LEVEL.HINT instruction at line 2\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.command);
@@ -92,7 +97,8 @@ TEST_F(TLevelCommandTest, VorticonsHintLinesArePaddedAndTerminated) {
   // Three text lines: the fourth hint line becomes 20 blanks.
   Run("%EXT CK1\n%LEVEL.HINT 11 One\n  Two\n  Three\n%END\n");
   EXPECT_EQ(CommandRows(), "");
-  EXPECT_EQ(SavedAt(Ck1Hint11, 4 * HintLineBytes), HintLine("One") + HintLine("Two") + HintLine("Three") + HintLine(""));
+  EXPECT_EQ(SavedAt(Ck1Hint11, 4 * HintLineBytes),
+            HintLine("One") + HintLine("Two") + HintLine("Three") + HintLine(""));
   EXPECT_TRUE(UnchangedOutside(Ck1Hint11, 4 * HintLineBytes));
 }
 
@@ -122,12 +128,13 @@ TEST_F(TLevelCommandTest, AVorticonsHintLineTooLongIsRefusedAlone) {
       "  Third\n"
       "  Fourth\n"
       "%END\n");
-  EXPECT_EQ(CommandRows(),
-            "1|ERROR: %LEVEL.HINT text exceeds available space for string number 1 (1 Byte(s) too long) at line 4. "
-            "Text is NOT patched!\n");
+  EXPECT_EQ(
+      CommandRows(),
+      "1|ERROR: %LEVEL.HINT text exceeds available space for string number 1 (1 Byte(s) too long) at line 4. "
+      "Text is NOT patched!\n");
   EXPECT_EQ(SavedAt(Ck1v131Hint11, 4 * HintLineBytes),
-            HintLine("First line") + OriginalAt(Ck1v131Hint11 + HintLineBytes, HintLineBytes) + HintLine("Third") +
-                HintLine("Fourth"));
+            HintLine("First line") + OriginalAt(Ck1v131Hint11 + HintLineBytes, HintLineBytes) +
+                HintLine("Third") + HintLine("Fourth"));
 }
 
 TEST_F(TLevelCommandTest, AFailedVersionCheckConsumesTheText) {
@@ -191,7 +198,8 @@ TEST_F(TLevelCommandTest, WritesOutsideTheImageAreReportedOnce) {
   WriteGame(Ck4v14);
   dir.Write("patcher.ini", "[CK4::1.4]\nname.offset[1] = $3D73D\n");
   Run("%EXT CK4\n%LEVEL.NAME 1 ABCDE\n%END\n");
-  EXPECT_EQ(CommandRows(), "1|ERROR: trying to patch out-of-range byte at offset $3D740 (=251712) to 'D' at line 3\n");
+  EXPECT_EQ(CommandRows(),
+            "1|ERROR: trying to patch out-of-range byte at offset $3D740 (=251712) to 'D' at line 3\n");
   EXPECT_EQ(SavedAt(0x3D73D, 3), "ABC");
 }
 
@@ -209,8 +217,9 @@ TEST_F(TLevelCommandTest, RecordsTakePartInTheOverlapCheckAndMoveWithNewParagrap
       "%END\n",
       true);
   const std::string rows = Dump(toolkit.rows);
-  EXPECT_NE(rows.find("0|WARNING: The patch at lines 3 to 4 is partially overwritten by the patch at line 6\n"),
-            std::string::npos)
+  EXPECT_NE(
+      rows.find("0|WARNING: The patch at lines 3 to 4 is partially overwritten by the patch at line 6\n"),
+      std::string::npos)
       << rows;
   EXPECT_EQ(rows.find("by the patch at line 7"), std::string::npos) << rows;
   EXPECT_EQ(SavedAt(Ck4Entry1 + 32, 19), "Keen enters\nthe Bor");
@@ -219,10 +228,12 @@ TEST_F(TLevelCommandTest, RecordsTakePartInTheOverlapCheckAndMoveWithNewParagrap
 TEST_F(TLevelCommandTest, HintRecordsCoverTheirLines) {
   WriteGame(Ck1v11);
   // The hint's record ends on the zero of its last line, $15403.
-  Run("%EXT CK1\n%VERSION 1.1\n%LEVEL.HINT 11 One\n  Two\n%PATCH $15403 $00\n%PATCH $15404 $00\n%END\n", true);
+  Run("%EXT CK1\n%VERSION 1.1\n%LEVEL.HINT 11 One\n  Two\n%PATCH $15403 $00\n%PATCH $15404 $00\n%END\n",
+      true);
   const std::string rows = Dump(toolkit.rows);
-  EXPECT_NE(rows.find("0|WARNING: The patch at lines 3 to 4 is partially overwritten by the patch at line 5\n"),
-            std::string::npos)
+  EXPECT_NE(
+      rows.find("0|WARNING: The patch at lines 3 to 4 is partially overwritten by the patch at line 5\n"),
+      std::string::npos)
       << rows;
   EXPECT_EQ(rows.find("by the patch at line 6"), std::string::npos) << rows;
 }

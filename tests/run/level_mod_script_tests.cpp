@@ -21,19 +21,30 @@ struct TNamedLevel {
 // Level name slots of CK4 1.4 lie back to back from $1F040 with the sizes
 // $10 $10 $10 $20 $20 $10 $10 $10 $10 $10 $10 $20 $20 $30 $20 $10 $10 $10 $20.
 const TNamedLevel Levels[] = {
-    {0x1F040, "Shadowlands"},      {0x1F050, "Border Village"},
-    {0x1F060, "Slug Village"},     {0x1F070, "The Perilous Pit"},
-    {0x1F090, "Cave of the Descendents"}, {0x1F0B0, "Hillville"},
-    {0x1F0C0, "Sand Yego"},        {0x1F0D0, "Miragia"},
-    {0x1F0E0, "Lifewater Oasis"},  {0x1F0F0, "Pyramid Moons"},
-    {0x1F100, "Pyramid Gnosti"},   {0x1F110, "Pyramid of Shadows"},
-    {0x1F130, "Pyramid of the Forbidden"}, {0x1F150, "The Great Isle of Tar and Fire"},
-    {0x1F180, "Isle of Fire"},     {0x1F1A0, "Well of Wishes"},
-    {0x1F1B0, "Bean-with-Bacon"},  {0x1F1C0, "Megarocket"},
+    {0x1F040, "Shadowlands"},
+    {0x1F050, "Border Village"},
+    {0x1F060, "Slug Village"},
+    {0x1F070, "The Perilous Pit"},
+    {0x1F090, "Cave of the Descendents"},
+    {0x1F0B0, "Hillville"},
+    {0x1F0C0, "Sand Yego"},
+    {0x1F0D0, "Miragia"},
+    {0x1F0E0, "Lifewater Oasis"},
+    {0x1F0F0, "Pyramid Moons"},
+    {0x1F100, "Pyramid Gnosti"},
+    {0x1F110, "Pyramid of Shadows"},
+    {0x1F130, "Pyramid of the Forbidden"},
+    {0x1F150, "The Great Isle of Tar and Fire"},
+    {0x1F180, "Isle of Fire"},
+    {0x1F1A0, "Well of Wishes"},
+    {0x1F1B0, "Bean-with-Bacon"},
+    {0x1F1C0, "Megarocket"},
     {0x1F1D0, "Chasm of Chills"},
 };
 
-std::vector<std::uint8_t> Filled(std::size_t size, std::uint8_t value) { return std::vector<std::uint8_t>(size, value); }
+std::vector<std::uint8_t> Filled(std::size_t size, std::uint8_t value) {
+  return std::vector<std::uint8_t>(size, value);
+}
 
 TEST_F(TModScriptTest, AKeenFourModRunsToTheEndWithEveryTextInPlace) {
   WriteGame(Ck4v14);
@@ -70,10 +81,11 @@ TEST_F(TModScriptTest, AKeenFourModRunsToTheEndWithEveryTextInPlace) {
     script += "%level.name " + std::to_string(n) + " " + Levels[n].name + "\r\n";
     if (n % 5 == 4) script += "\r\n";
   }
-  script += "\r\n%level.entry 1 Keen sneaks into\r\n"
-            "              the Border Village\r\n"
-            "\r\n"
-            "%end\r\n";
+  script +=
+      "\r\n%level.entry 1 Keen sneaks into\r\n"
+      "              the Border Village\r\n"
+      "\r\n"
+      "%end\r\n";
 
   Run(script);
   EXPECT_EQ(CommandRows(),

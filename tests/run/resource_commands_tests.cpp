@@ -58,9 +58,9 @@ struct TTableCase {
   const char* file;
   std::size_t fileBytes;
   std::int32_t offset;
-  std::size_t seek;      // first byte of the data file that is written
-  std::size_t written;   // bytes expected at offset
-  const char* warning;   // row after the processing note, or ""
+  std::size_t seek;     // first byte of the data file that is written
+  std::size_t written;  // bytes expected at offset
+  const char* warning;  // row after the processing note, or ""
 };
 
 TEST_F(TResourceCommandTest, TablesTakeTheFileWithinTheirSize) {
@@ -79,7 +79,8 @@ TEST_F(TResourceCommandTest, TablesTakeTheFileWithinTheirSize) {
       // An object file: the table starts behind its 122-byte header and is
       // taken at exactly the table's size.
       {"CKMHEAD.OBJ", "CKMHEAD.OBJ", 122 + 402 + 50, 0x24830, 122, 402, ""},
-      {"CKMHEAD.OBJ", "CKMHEAD.OBJ", 122 + 400, 0x24830, 122, 400, "0|WARNING: CKMHEAD.OBJ is 2 byte(s) too short!\n"},
+      {"CKMHEAD.OBJ", "CKMHEAD.OBJ", 122 + 400, 0x24830, 122, 400,
+       "0|WARNING: CKMHEAD.OBJ is 2 byte(s) too short!\n"},
   };
   WriteGame(Ck4v14);
   for (const TTableCase& c : cases) {
@@ -88,8 +89,8 @@ TEST_F(TResourceCommandTest, TablesTakeTheFileWithinTheirSize) {
     const std::vector<std::uint8_t> data = DataFile(c.fileBytes, 0x5A);
     dir.Write(c.file, data);
     Run(std::string("%EXT CK4\n%") + c.command + " " + c.file + "\n%END\n");
-    EXPECT_EQ(CommandRows(),
-              std::string("2|Processing %") + c.command + " command with URL \"" + c.file + "\"\n" + c.warning);
+    EXPECT_EQ(CommandRows(), std::string("2|Processing %") + c.command + " command with URL \"" + c.file +
+                                 "\"\n" + c.warning);
     EXPECT_EQ(SavedAt(c.offset, c.written), Bytes(data).substr(c.seek, c.written));
     EXPECT_TRUE(UnchangedOutside(c.offset, c.written));
   }
@@ -125,7 +126,7 @@ TEST_F(TResourceCommandTest, KeenDreamsMapDictionaryAndShortNameSpace) {
   WriteGame(Kdr113);
   const std::vector<std::uint8_t> dictionary = DataFile(1020, 0x22);
   dir.Write("MAPDICT.KDR", dictionary);
-  Run("%EXT KDR\n%MAPDICT MAPDICT.KDR\n%EGAGRAPH KDREAMS.EGA\n%END\n");
+  Run("%EXT KDR\n%MAPDICT MAPDICT.KDR\n%EGAGRAPH EGAGRAPH.KDR\n%END\n");
   EXPECT_EQ(CommandRows(),
             "2|Processing %MAPDICT command with URL \"MAPDICT.KDR\"\n"
             "1|ERROR: %EGAGRAPH file name length exceeds available space (1 byte(s) too long) at line 3. "
@@ -194,8 +195,9 @@ TEST_F(TResourceCommandTest, CkpatchModeWithoutAFileWritesNothing) {
 TEST_F(TResourceCommandTest, AFailedVersionCheckConsumesTheArgumentSilently) {
   WriteGame(Ck4v14);
   Run("%EXT CK4\n%VERSION cga-1.4\n%EGAGRAPH EGAGRAPH.MOD\n%EGADICT DICT.BIN\n%VERSION ALL\n%END\n");
-  EXPECT_EQ(CommandRows(),
-            "2|NOTE: %VERSION check failed at line 2 (expected \"cga-1.4\" but current version is \"1.4\")\n");
+  EXPECT_EQ(
+      CommandRows(),
+      "2|NOTE: %VERSION check failed at line 2 (expected \"cga-1.4\" but current version is \"1.4\")\n");
   EXPECT_TRUE(UnchangedOutside(0, 0));
 }
 
