@@ -33,6 +33,16 @@ TEST_F(TResourceCommandTest, FileNamesAreWrittenWithTheirZeroWhenTheyFit) {
   EXPECT_EQ(toolkit.unanswered, 0);
 }
 
+TEST_F(TResourceCommandTest, EgaheadBecomesAFileNameWhenTheReleaseSaysSo) {
+  // No built-in release sets the switch; a user catalogue can.
+  WriteGame(Ck4v14);
+  dir.Write("patcher.ini", "[CK4::1.4]\negahead is filename = 1\negahead.maxsize = 13\n");
+  Run("%EXT CK4\n%EGAHEAD EGAHEAD.MOD\n%END\n");
+  EXPECT_EQ(CommandRows(), "");
+  EXPECT_EQ(SavedAt(0x21080, 12), std::string("EGAHEAD.MOD\0", 12));
+  EXPECT_TRUE(UnchangedOutside(0x21080, 12));
+}
+
 TEST_F(TResourceCommandTest, FileNamesThatDoNotFitAreRefused) {
   WriteGame(Ck4v14);
   Run("%EXT CK4\n"
