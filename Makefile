@@ -11,7 +11,8 @@ endif
 
 DEB_PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev zlib1g-dev libgtest-dev \
                libgmock-dev libbenchmark-dev xvfb xauth \
-               libreadline-dev dosbox
+               libreadline-dev dosbox \
+               imagemagick x11-utils xdotool openbox
 
 .PHONY: all build deps test asan run screenshot clean
 
@@ -46,6 +47,11 @@ asan: deps
 run: deps
 	$(MAKE) build
 	@tools/run_demo.sh $(BUILD)
+
+# A PNG of the desktop window after a run of the bundled demo, for the README.
+screenshot: deps
+	$(MAKE) build
+	tools/screenshot.sh $(BUILD) docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

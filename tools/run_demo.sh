@@ -13,5 +13,15 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$build/velkorn" ]; then
 fi
 out="$build/demo-output"
 mkdir -p "$out"
-"$build/velkorn-cli" -o "$out" --overwrite "$script" || true
-echo "The patched files are in $out"
+# Standard input from /dev/null: every requester is answered by an option
+# (or counts as cancelled), so make run never stops to ask.
+status=0
+"$build/velkorn-cli" -o "$out" --overwrite "$script" </dev/null || status=$?
+echo
+if [ "$status" -ne 0 ]; then
+  echo "velkorn-cli reported errors (exit status $status)." >&2
+  exit "$status"
+fi
+echo "The patched program is $out/DEMO.EXE. Run it in DOSBox:"
+echo "  dosbox $out/DEMO.EXE                    (with a display)"
+echo "  tools/run_in_dosbox.sh $out/DEMO.EXE    (without one)"

@@ -119,11 +119,10 @@ bool TBinary::Write(const TStreamPtr& destination) {
 }
 
 bool TBinary::Write(const std::string& path) {
-  const TStreamPtr stream = OpenStream(path, TOpenMode::Write);
-  if (!stream) return false;
-  const bool written = Write(stream) && stream->Flush();
-  stream->Close();
-  return written;
+  // Through a temporary file beside the target: a failed write leaves the
+  // file that was there as it was.
+  const auto stream = TAtomicFileStream::Create(path);
+  return stream && Write(stream) && stream->Commit();
 }
 
 }  // namespace velkorn

@@ -38,6 +38,7 @@ class TBinary {
   virtual void PatchLong(std::int32_t offset, std::uint32_t value, bool relocate);
   // Writes the whole file; true when every byte was taken by the destination.
   virtual bool Write(const TStreamPtr& destination);
+  // Replaces the file at path only when every byte was written.
   bool Write(const std::string& path);
 
   TSet Modified;

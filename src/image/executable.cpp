@@ -64,7 +64,9 @@ bool TExecutable::LoadFromFile(const TStreamPtr& stream) {
   const std::int32_t image_bytes = Header.GetFullImageSize();
   if (image_bytes <= 0 || !Init(image_bytes)) return false;
 
-  if (stream->Seek(Header.RelocOffset) != Header.RelocOffset) return false;
+  // Without entries the table position is never used; some linkers leave
+  // any value there.
+  if (Header.NumRelocs > 0 && stream->Seek(Header.RelocOffset) != Header.RelocOffset) return false;
   for (int entry = 0; entry < Header.NumRelocs; ++entry) {
     std::uint16_t offset = 0;
     std::uint16_t segment = 0;

@@ -18,7 +18,9 @@ std::string Describe(const TPatchInfo& patch) {
 
 int TPatcher::AddPatch(const TPatchInfo& patch) {
   // Script lines start at 1: a last line of 0 means no value was written.
-  if (patch.lastline == 0 || patch.lastoff < patch.firstoff) return 0;
+  // Without a file nothing was written either, and such a record would be
+  // checked against the patches of the next file.
+  if (!binary || patch.lastline == 0 || patch.lastoff < patch.firstoff) return 0;
   PatchList.push_back(patch);
   return 0;
 }

@@ -81,23 +81,39 @@ TEST(VelkornCliHelp, HelpAndVersionPrintAndSucceed) {
 
 TEST(VelkornCliRows, PlainRowsCarryTheirSeverityTagAndQuietKeepsWarningsAndErrors) {
   TTempDir dir;
-  const std::string script = dir.Write("s.pat", "stray\n%VERSION 1.4\n%EXT XYZ\n%END\n");
-  const TCliResult plain = RunCli({script});
+  // A quoted extension keeps its escaped line feed, so its error row has two
+  // lines; patching a byte twice gives a file message under its header row.
+  const std::string script =
+      dir.Write("s.pat", "stray\n%VERSION 1.4\n%EXT \"A\\nB\"\n%MAKEFILE o.bin 1\n%PATCH 0 1\n%PATCH 0 2\n%END\n");
+  const TCliResult plain = RunCli({"--no-overlap-check", script});
   EXPECT_EQ(plain.out,
             "warning: WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")\n"
             "note: NOTE: %VERSION check failed at line 2\n"
-            "error: ERROR: unhandled extension \"XYZ\" in %EXT command at line 3\n"
-            "note: Found end command. Parsing stopped at line 4\n");
+            "error: ERROR: unhandled extension \"\"A\n"
+            "       B\"\" in %EXT command at line 3\n"
+            "warning: Binary reports issue(s) for script line 6:\n"
+            "    WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been patched to 1 before\n"
+            "note: Found end command. Parsing stopped at line 7.\n"
+            "note: 2 Byte(s) accessed, 2 Byte(s) modified in \"o.bin\". (mod ratio >= 200.00%)\n"
+            "error: Patched file was NOT saved\n");
 
-  const TCliResult quiet = RunCli({"-q", script});
+  const TCliResult quiet = RunCli({"--no-overlap-check", "-q", script});
   EXPECT_EQ(quiet.out,
             "warning: WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")\n"
-            "error: ERROR: unhandled extension \"XYZ\" in %EXT command at line 3\n");
+            "error: ERROR: unhandled extension \"\"A\n"
+            "       B\"\" in %EXT command at line 3\n"
+            "warning: Binary reports issue(s) for script line 6:\n"
+            "    WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been patched to 1 before\n"
+            "error: Patched file was NOT saved\n");
 
-  const TCliResult quiet_json = RunCli({"--quiet", "--json", script});
+  const TCliResult quiet_json = RunCli({"--no-overlap-check", "--quiet", "--json", script});
   EXPECT_EQ(quiet_json.out,
             "{\"severity\": 0, \"text\": \"WARNING: unhandled token \\\"stray\\\" at line 1 (line is \\\"stray\\\")\"}\n"
-            "{\"severity\": 1, \"text\": \"ERROR: unhandled extension \\\"XYZ\\\" in %EXT command at line 3\"}\n");
+            "{\"severity\": 1, \"text\": \"ERROR: unhandled extension \\\"\\\"A\\nB\\\"\\\" in %EXT command at line 3\"}\n"
+            "{\"severity\": 0, \"text\": \"Binary reports issue(s) for script line 6:\"}\n"
+            "{\"severity\": 3, \"text\": \"WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been "
+            "patched to 1 before\"}\n"
+            "{\"severity\": 1, \"text\": \"Patched file was NOT saved\"}\n");
 }
 
 }  // namespace

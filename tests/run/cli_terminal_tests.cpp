@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/filesystem.h"
 #include "run/cli_process.h"
 #include "support/temp_dir.h"
 
@@ -53,6 +54,95 @@ TEST(VelkornCliColour, TagsAreColouredOnATerminalUnlessSwitchedOff) {
   // Colour follows standard output, not the terminal the program runs on.
   const TCliResult piped = RunCli({"s.pat"}, dir.Path());
   EXPECT_EQ(piped.out.find('\033'), std::string::npos);
+}
+
+// Two patches of which the second overwrites part of the first, so that the
+// overlap check has something to say.
+constexpr const char* OverlapScript = "%MAKEFILE out.bin 4\n%PATCH 0 1 2 3\n%PATCH 1 9\n%END\n";
+constexpr const char* OverlapWarning = "WARNING: The patch at line 2 is partially overwritten by the patch at line 3";
+constexpr const char* OverlapQuestion = "Check for patches that get overwritten by other patches? [Y/n] ";
+constexpr const char* KillLine = "\x15";  // Ctrl-U: deletes the path shown
+constexpr const char* EndOfInput = "\x04";
+
+TEST(VelkornCliPrompt, SaveRequesterStartsAtTheInputPathAndEnterAcceptsIt) {
+  TTempDir dir;
+  dir.Write("s.pat", OverlapScript);
+  TPtySession session(OnTerminal({"s.pat"}, dir.Path()));
+  ASSERT_TRUE(session.Expect(OverlapQuestion)) << session.Transcript();
+  session.Send("\r");
+  ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... " + dir.File("out.bin"))) << session.Transcript();
+  session.Send("\r");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_NE(session.Transcript().find(OverlapWarning), std::string::npos) << session.Transcript();
+  EXPECT_NE(session.Transcript().find("Patched file was saved to \"" + dir.File("out.bin") + "\""), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.File("out.bin")), (std::vector<std::uint8_t>{1, 9, 3, 0}));
+}
+
+TEST(VelkornCliPrompt, NoToTheOverlapQuestionSkipsTheCheck) {
+  TTempDir dir;
+  dir.Write("s.pat", OverlapScript);
+  TPtySession session(OnTerminal({"s.pat"}, dir.Path()));
+  ASSERT_TRUE(session.Expect(OverlapQuestion)) << session.Transcript();
+  session.Send("n\r");
+  ASSERT_TRUE(session.Expect("Save patched file")) << session.Transcript();
+  session.Send("\r");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_EQ(session.Transcript().find(OverlapWarning), std::string::npos) << session.Transcript();
+}
+
+TEST(VelkornCliPrompt, AnEmptiedLineOrTheEndOfInputCancels) {
+  for (const std::string& keys : {std::string(KillLine) + "\r", std::string(KillLine) + EndOfInput}) {
+    SCOPED_TRACE(keys == std::string(KillLine) + "\r" ? "empty line" : "end of input");
+    TTempDir dir;
+    dir.Write("s.pat", OverlapScript);
+    TPtySession session(OnTerminal({"--no-overlap-check", "s.pat"}, dir.Path()));
+    ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... ")) << session.Transcript();
+    session.Send(keys);
+    EXPECT_EQ(session.Wait(), 1);
+    EXPECT_NE(session.Transcript().find("Patched file was NOT saved"), std::string::npos)
+        << session.Transcript();
+    EXPECT_FALSE(IsFile(dir.File("out.bin")));
+  }
+}
+
+TEST(VelkornCliPrompt, ReplacingAnExistingFileNeedsAYes) {
+  TTempDir dir;
+  dir.Write("s.pat", OverlapScript);
+  dir.Write("out.bin", "keep");
+  const std::string question = "Replace existing file \"" + dir.File("out.bin") + "\"? [y/N] ";
+  {
+    // Enter means No, and the path is asked again: another name saves there.
+    TPtySession session(OnTerminal({"--no-overlap-check", "s.pat"}, dir.Path()));
+    ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... ")) << session.Transcript();
+    session.Send("\r");
+    ASSERT_TRUE(session.Expect(question)) << session.Transcript();
+    session.Send("\r");
+    ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... " + dir.File("out.bin"))) << session.Transcript();
+    session.Send(std::string(KillLine) + "other.bin\r");
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(ReadText(dir.File("out.bin")), "keep");
+    EXPECT_EQ(ReadBytes(dir.File("other.bin")), (std::vector<std::uint8_t>{1, 9, 3, 0}));
+  }
+  {
+    TPtySession session(OnTerminal({"--no-overlap-check", "s.pat"}, dir.Path()));
+    ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... ")) << session.Transcript();
+    session.Send("\r");
+    ASSERT_TRUE(session.Expect(question)) << session.Transcript();
+    session.Send("y\r");
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(ReadBytes(dir.File("out.bin")), (std::vector<std::uint8_t>{1, 9, 3, 0}));
+  }
+}
+
+TEST(VelkornCliPrompt, OptionsAnswerWithoutAsking) {
+  TTempDir dir;
+  dir.Write("s.pat", OverlapScript);
+  // -o and --no-overlap-check leave nothing to ask: the run ends on its own.
+  TPtySession session(OnTerminal({"--no-overlap-check", "-o", "saved.bin", "s.pat"}, dir.Path()));
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_EQ(session.Transcript().find("[Y/n]"), std::string::npos) << session.Transcript();
+  EXPECT_EQ(session.Transcript().find(" as... "), std::string::npos) << session.Transcript();
+  EXPECT_EQ(ReadBytes(dir.File("saved.bin")), (std::vector<std::uint8_t>{1, 9, 3, 0}));
 }
 
 }  // namespace

@@ -127,10 +127,13 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
 
 std::string TConsoleToolkit::AnswerSave(const TFileRequest& request) {
   const std::string path = SavePath(options.output, request);
+  if (answeredPaths.contains(AbsolutePath(path))) {
+    return Refuse("not replacing " + Quoted(path) + ", written before in this run");
+  }
   if (!options.overwrite && Exists(path)) {
     return Refuse("not replacing existing file " + Quoted(path) + " (use --overwrite)");
   }
-  return path;
+  return Answer(path);
 }
 
 // The script names the dump, so only the last component of its name is taken:
@@ -145,9 +148,17 @@ std::string TConsoleToolkit::AnswerDump(const TFileRequest& request) {
   if (path.back() != '/') path += '/';
   path += name;
   if (IsDirectory(path)) return Refuse("not replacing directory " + Quoted(path));
+  if (answeredPaths.contains(AbsolutePath(path))) {
+    return Refuse("not replacing " + Quoted(path) + ", written before in this run");
+  }
   if (!options.overwrite && Exists(path)) {
     return Refuse("not replacing existing file " + Quoted(path) + " (use --overwrite)");
   }
+  return Answer(path);
+}
+
+std::string TConsoleToolkit::Answer(const std::string& path) {
+  answeredPaths.insert(AbsolutePath(path));
   return path;
 }
 

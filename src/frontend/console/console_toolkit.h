@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/toolkit.h"
@@ -54,6 +55,11 @@ class TConsoleToolkit final : public TToolkit {
   std::string AnswerDump(const TFileRequest& request);
   std::string AskSave(const TFileRequest& request);
   std::string Refuse(const std::string& why);
+  // An answer of -o or --dump-dir; remembered so that a later file of the same
+  // run is never written over it, --overwrite or not.
+  std::string Answer(const std::string& path);
+
+  std::set<std::string> answeredPaths;
 
   TConsoleOptions options;
   std::FILE* out = nullptr;

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: velkorn-cli [options] SCRIPT\n"
-    "       velkorn-cli unlzexe IN OUT\n"
+    "       velkorn-cli unlzexe [--overwrite] IN OUT\n"
     "       velkorn-cli identify FILE...\n"
     "       velkorn-cli catalogue\n"
     "\n"
@@ -64,9 +64,8 @@ constexpr const char* Usage =
     "  1  the run reported an error row (a file not saved counts), or a file that\n"
     "     -o or --dump-dir asked for was refused\n"
     "  2  a usage error, or a script that cannot be read\n"
-    "The subcommands unlzexe, identify and catalogue have their own statuses; see\n"
-    "velkorn-cli COMMAND --help. Name a script called like a subcommand as\n"
-    "./NAME or after --.\n";
+    "The subcommands unlzexe, identify and catalogue have statuses of their own.\n"
+    "A script named like a subcommand is run as ./NAME or after --.\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "velkorn-cli: %s\nTry 'velkorn-cli --help' for more information.\n", message.c_str());

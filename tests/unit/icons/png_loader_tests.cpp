@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "icons/bitmap_to_pixmap.h"
@@ -223,6 +224,23 @@ TEST(TPngLoader, DamagedImageDataLeavesZerosWhereDataIsMissing) {
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(bitmap->fPixels.size(), spec.pixels.size());
   EXPECT_EQ(bitmap->fPixels.back(), 0);
+}
+
+TEST(TPngLoader, SurvivesRandomlyDamagedFiles) {
+  // Sanitizer builds turn any read or write outside a buffer into a failure.
+  const TPngSpec spec = Pattern(3, 2, 1, {0, 1, 2, 3, 4});
+  const TBytes file = BuildPng(spec);
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 500; ++round) {
+    TBytes damaged = file;
+    const int changes = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < changes; ++i) damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+    if (const TBitmapPtr bitmap = Decode(damaged)) {
+      ASSERT_EQ(bitmap->fPixels.size(),
+                static_cast<std::size_t>(bitmap->fWidth) * static_cast<std::size_t>(bitmap->fHeight));
+      ASSERT_LE(bitmap->fColorTable.size(), 256u);
+    }
+  }
 }
 
 TEST(TBitmap, ToPixmapUsesTheColourTableAndATransparentColourBeyondIt) {

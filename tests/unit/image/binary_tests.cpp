@@ -147,6 +147,7 @@ TEST(TBinary, WriteReportsWhetherEveryByteWasTaken) {
   EXPECT_TRUE(image.Write(dir.File("out.bin")));
   EXPECT_EQ(ReadBytes(dir.File("out.bin")), (TBytes{1, 2, 3, 4}));
   EXPECT_FALSE(image.Write(dir.File("no/such/dir/out.bin")));
+  EXPECT_FALSE(image.Write(dir.Path()));  // a directory is not replaced
   // A device that takes no byte: the failure shows when the data is flushed.
   if (::access("/dev/full", W_OK) == 0) {
     EXPECT_FALSE(image.Write(std::string("/dev/full")));

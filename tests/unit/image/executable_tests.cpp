@@ -149,6 +149,12 @@ TEST(TExecutable, MalformedFilesDoNotLoad) {
   EXPECT_TRUE(recorder.notices.empty());
   TTempDir dir;
   EXPECT_EQ(TExecutable::LoadFile(dir.File("missing.exe")), nullptr);
+
+  // A table position beyond the end does not matter when there are no entries.
+  TBytes no_table = with_word(0x06, 0);
+  no_table[0x18] = 0xFF;
+  no_table[0x19] = 0x7F;
+  EXPECT_NE(Load(no_table), nullptr);
 }
 
 TEST(TExecutable, BytePatchesDropTheRelocationsTheyTouch) {

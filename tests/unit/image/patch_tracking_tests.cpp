@@ -13,6 +13,10 @@ class TPatchTracking : public ::testing::Test {
   TPatchInfo Patch(std::int32_t firstline, std::int32_t lastline, std::int32_t firstoff, std::int32_t lastoff) {
     return {firstline, lastline, firstoff, lastoff};
   }
+  void SetUp() override {
+    patcher.binary = std::make_shared<TBinary>();
+    ASSERT_TRUE(patcher.binary->Init(1000));
+  }
   std::string Check(const std::vector<TPatchInfo>& patches) {
     toolkit.rows.clear();
     patcher.PatchList.clear();
@@ -33,6 +37,9 @@ TEST_F(TPatchTracking, AddPatchDropsCommandsThatWroteNothing) {
   ASSERT_EQ(patcher.PatchList.size(), 2u);
   EXPECT_EQ(patcher.PatchList[0].firstline, 5);
   EXPECT_EQ(patcher.PatchList[1].firstline, 6);
+  patcher.binary.reset();  // a %PATCH before a file was opened wrote nothing
+  patcher.AddPatch(Patch(8, 8, 0, 3));
+  EXPECT_EQ(patcher.PatchList.size(), 2u);
 }
 
 TEST_F(TPatchTracking, OverlapWordings) {

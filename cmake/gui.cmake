@@ -1,0 +1,37 @@
+# The desktop program and its tests (included when Qt 6 is found). The Qt
+# toolkit goes into a static library that the program, the GUI tests and the
+# log-list benchmark share.
+
+file(GLOB VELKORN_QT_LIBRARY_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/frontend/qt/*.cpp ${CMAKE_SOURCE_DIR}/src/frontend/qt/*.h)
+list(FILTER VELKORN_QT_LIBRARY_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+
+add_library(velkorn_qt STATIC ${VELKORN_QT_LIBRARY_SOURCES})
+target_link_libraries(velkorn_qt PUBLIC velkorn_core Qt6::Widgets)
+velkorn_warnings(velkorn_qt)
+
+add_executable(velkorn ${CMAKE_SOURCE_DIR}/src/frontend/qt/main.cpp)
+target_link_libraries(velkorn PRIVATE velkorn_qt)
+velkorn_warnings(velkorn)
+
+if(VELKORN_TESTS AND TARGET Qt6::Test)
+  file(GLOB VELKORN_GUI_TEST_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/tests/gui/*.cpp ${CMAKE_SOURCE_DIR}/tests/gui/*.h)
+  if(VELKORN_GUI_TEST_SOURCES)
+    add_executable(velkorn_gui_tests ${VELKORN_GUI_TEST_SOURCES})
+    target_include_directories(velkorn_gui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(velkorn_gui_tests PRIVATE velkorn_qt Qt6::Test)
+    velkorn_warnings(velkorn_gui_tests)
+    add_test(NAME velkorn_gui_tests COMMAND velkorn_gui_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(velkorn_gui_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  endif()
+endif()
+
+if(VELKORN_BENCH)
+  find_package(benchmark QUIET)
+  file(GLOB VELKORN_GUI_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/gui/*.cpp)
+  if(benchmark_FOUND AND VELKORN_GUI_BENCH_SOURCES)
+    add_executable(velkorn_gui_bench ${VELKORN_GUI_BENCH_SOURCES})
+    target_link_libraries(velkorn_gui_bench PRIVATE velkorn_qt benchmark::benchmark)
+  endif()
+endif()

@@ -1,0 +1,54 @@
+#pragma once
+
+// The list box of the message log: a list view over TLogModel with uniform
+// rows, several-row selection, Ctrl+C and a context menu with "Copy" and
+// "Save log as...".
+
+#include <QListView>
+
+#include <functional>
+#include <string>
+
+#include "frontend/qt/log_model.h"
+#include "platform/toolkit.h"
+
+class QMenu;
+
+namespace velkorn::gui {
+
+class TLogView final : public QListView {
+  Q_OBJECT
+
+ public:
+  // How the view asks for a path and reports a failed save; the toolkit
+  // passes its own requester and notice box.
+  using TRequestFile = std::function<std::string(const TFileRequest&)>;
+  using TNotify = std::function<void(const std::string&)>;
+
+  TLogView(QWidget* parent, TRequestFile request_file, TNotify notify);
+
+  TLogModel& Model() { return *logModel; }
+
+  // The selected rows in row order, their texts as reported, one line each.
+  QString SelectedText() const;
+  void CopySelection();
+  // Asks for a path (the requester asks before replacing a file) and writes
+  // every row, each ending in a line feed, replacing the file only when all
+  // of it was written.
+  void SaveLog();
+  // The rows to the path, atomically; false when it could not be written.
+  bool WriteLog(const std::string& path) const;
+  // The context menu as it is shown; the caller owns it.
+  QMenu* CreateContextMenu();
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  TLogModel* logModel = nullptr;
+  TRequestFile requestFile;
+  TNotify notify;
+};
+
+}  // namespace velkorn::gui

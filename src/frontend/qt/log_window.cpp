@@ -1,0 +1,100 @@
+#include "frontend/qt/log_window.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "platform/toolkit.h"
+
+namespace velkorn::gui {
+
+TClientArea::TClientArea(QWidget* parent) : QWidget(parent) {}
+
+void TClientArea::Anchor(QWidget* gadget, unsigned anchors) {
+  const QRect box = gadget->geometry();
+  TAnchored entry{gadget,       anchors,      box.x(),     box.y(), width() - box.x() - box.width(),
+                  height() - box.y() - box.height(), box.width(), box.height()};
+  for (TAnchored& existing : anchored) {
+    if (existing.gadget == gadget) {
+      existing = entry;
+      return;
+    }
+  }
+  anchored.push_back(entry);
+}
+
+void TClientArea::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Arrange();
+}
+
+void TClientArea::Arrange() {
+  const int client_width = width();
+  const int client_height = height();
+  for (const TAnchored& entry : anchored) {
+    const bool left = (entry.anchors & AnchorLeft) != 0, right = (entry.anchors & AnchorRight) != 0;
+    const bool top = (entry.anchors & AnchorTop) != 0, bottom = (entry.anchors & AnchorBottom) != 0;
+    // Anchored on both sides: the gadget stretches; on one side: it keeps
+    // its size and moves with that edge; on none: it stays where it is.
+    const int x = left ? entry.left : right ? client_width - entry.right - entry.width : entry.left;
+    const int w = left && right ? client_width - entry.left - entry.right : entry.width;
+    const int y = top ? entry.top : bottom ? client_height - entry.bottom - entry.height : entry.top;
+    const int h = top && bottom ? client_height - entry.top - entry.bottom : entry.height;
+    entry.gadget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+  }
+}
+
+TLogWindow::TLogWindow(const QString& title, int client_width, int client_height) {
+  setWindowTitle(title);
+  client = new TClientArea(this);
+  statusBar = new QStatusBar(this);
+  statusLabel = new QLabel(statusBar);
+  statusBar->addWidget(statusLabel, 1);
+  ResizeClientArea(client_width, client_height);
+  LayOut();
+}
+
+int TLogWindow::StatusBarHeight() const { return statusBar->sizeHint().height(); }
+
+void TLogWindow::ResizeClientArea(int client_width, int client_height) {
+  resize(client_width, client_height + StatusBarHeight());
+}
+
+void TLogWindow::Centre() {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect box(QPoint(0, 0), size());
+  box.moveCenter(screen->availableGeometry().center());
+  // By the inner geometry: the window's own size centres, the frame the
+  // window manager adds goes around it.
+  setGeometry(box);
+}
+
+QString TLogWindow::StatusText() const { return statusLabel->text(); }
+
+void TLogWindow::SetStatusText(const QString& text) { statusLabel->setText(text); }
+
+void TLogWindow::LayOut() {
+  const int status_height = StatusBarHeight();
+  client->setGeometry(0, 0, width(), std::max(height() - status_height, 0));
+  statusBar->setGeometry(0, height() - status_height, width(), status_height);
+  client->Arrange();  // at once, also while the window is hidden
+}
+
+void TLogWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  emit CloseRequested();
+}
+
+void TLogWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+  emit Resized();
+}
+
+}  // namespace velkorn::gui

@@ -1,0 +1,73 @@
+#pragma once
+
+// The top-level window: a client area that holds the gadgets at fixed
+// positions with edge anchoring, and a status bar below it. Closing the
+// window (close box, Alt+F4) does not close it; it is reported instead, and
+// the patcher decides.
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QStatusBar;
+
+namespace velkorn::gui {
+
+// Keeps each anchored child's distance to the anchored edges when resized.
+class TClientArea final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TClientArea(QWidget* parent);
+  // Records the gadget's current distances to the edges; anchors is a
+  // combination of TAnchor values.
+  void Anchor(QWidget* gadget, unsigned anchors);
+  // Places the anchored gadgets for the current size.
+  void Arrange();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct TAnchored {
+    QWidget* gadget = nullptr;
+    unsigned anchors = 0;
+    int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+  };
+  std::vector<TAnchored> anchored;
+};
+
+class TLogWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A window whose client area (the part above the status bar) has the size.
+  TLogWindow(const QString& title, int client_width, int client_height);
+
+  TClientArea* Client() const { return client; }
+  QString StatusText() const;
+  void SetStatusText(const QString& text);
+  // Resizes the window so that its client area gets the size.
+  void ResizeClientArea(int client_width, int client_height);
+  // Centres the window on its screen's available area.
+  void Centre();
+
+ signals:
+  void CloseRequested();
+  void Resized();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void LayOut();
+  int StatusBarHeight() const;
+
+  TClientArea* client = nullptr;
+  QStatusBar* statusBar = nullptr;
+  QLabel* statusLabel = nullptr;
+};
+
+}  // namespace velkorn::gui

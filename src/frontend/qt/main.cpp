@@ -1,0 +1,57 @@
+// velkorn: the desktop program. One argument, the patch script; without it
+// the script is picked in a requester.
+
+#include <QApplication>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/entry.h"
+#include "frontend/qt/qt_toolkit.h"
+
+namespace {
+
+constexpr const char* UsageText =
+    "Usage: velkorn [SCRIPT]\n"
+    "\n"
+    "Applies a CKPatch-style patch script to DOS game files and shows every\n"
+    "warning, error and note in a message-log window. Without SCRIPT (or with\n"
+    "more than one argument) the script is picked in an open requester. Every\n"
+    "patched file is saved only where you choose in a save requester.\n"
+    "\n"
+    "A patcher.ini in the current directory is merged over the built-in\n"
+    "catalogue. For build scripts and terminals, use velkorn-cli.\n"
+    "\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the program's version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before the QApplication, so these work without a display.
+  if (argc == 2) {
+    const std::string option = argv[1];
+    if (option == "-h" || option == "--help") {
+      std::fputs(UsageText, stdout);
+      return 0;
+    }
+    if (option == "--version") {
+      velkorn::StartUp();
+      std::printf("%s\n", velkorn::ApplicationTitle().c_str());
+      return 0;
+    }
+  }
+#if defined(__unix__) && !defined(__APPLE__)
+  // Without a display Qt would abort with a core dump; say what to do instead.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::fputs("velkorn: no display to show the window on; velkorn-cli runs scripts in a terminal\n", stderr);
+    return 2;
+  }
+#endif
+  QApplication application(argc, argv);  // takes Qt's own options out of argv
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  velkorn::gui::TQtToolkit toolkit;
+  return velkorn::RunProgram(arguments, toolkit);
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+// The steps of one LZEXE unpack, for the unpacker itself and its tests.
+//
+// Layout of a packed file, as the steps read it:
+//   header        32 bytes: the 14 MZ words, then two words that are not used
+//   compressed    LZ-coded load image, starting stubData[4] paragraphs before
+//                 the stub segment
+//   stub segment  at (HeaderSize + InitialCS) * 16: an 8-word data block, the
+//                 decompressor code at InitialIP, and the packed relocation
+//                 table at +0x19D (0.90) or +0x158 (0.91 and 1.00)
+//
+// Every step returns false when the input is damaged or the output does not
+// fit; `failure` then says which.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "image/exe_header.h"
+#include "image/lzexe.h"
+#include "platform/stream.h"
+
+namespace velkorn {
+
+inline constexpr std::size_t LzexeSignatureBytes = 232;
+// Stub signatures of LZEXE 0.90, 0.91 and 1.00, compared with the bytes at
+// the entry point, and the version code each one gives.
+extern const std::array<std::array<std::uint8_t, LzexeSignatureBytes>, 3> LzexeSignatures;
+inline constexpr int LzexeVersionCodes[3] = {90, 91, 100};
+
+inline constexpr std::int64_t LzexeRelocations090Offset = 0x19D;  // from the stub segment
+inline constexpr std::int64_t LzexeRelocations091Offset = 0x158;
+
+// The decoder window: output collects here and leaves in blocks once more
+// than FlushThreshold bytes are held, so after a flush more history remains
+// than the longest displacement (8192 bytes) reaches back.
+inline constexpr std::size_t LzexeWindowBytes = 0x4500;
+inline constexpr std::size_t LzexeFlushThreshold = 0x4000;
+inline constexpr std::size_t LzexeFlushBytes = 0x2000;
+
+struct TLzexeSpan {
+  const std::uint8_t* next = nullptr;
+  const std::uint8_t* end = nullptr;
+};
+
+// Reads a stream through a block buffer, so the decoder's byte and word reads
+// cost no virtual call. Pos, Size and AtEnd describe the stream as if it were
+// read one byte at a time.
+class TLzexeSource {
+ public:
+  explicit TLzexeSource(TStreamPtr source);
+
+  // True when the stream is now exactly at position.
+  [[nodiscard]] bool Seek(std::int64_t position);
+  std::int64_t Pos() const { return bufferStart + (next - buffer.data()); }
+  std::int64_t Size() const { return streamSize; }
+  bool AtEnd() const { return Pos() >= streamSize; }
+  std::int64_t Remaining() const { return streamSize - Pos(); }
+
+  [[nodiscard]] bool ReadByte(std::uint8_t& value) {
+    if (next == end && !Refill()) return false;
+    value = *next++;
+    return true;
+  }
+  [[nodiscard]] bool ReadWord(std::uint16_t& value) {
+    if (end - next >= 2) {
+      value = static_cast<std::uint16_t>(next[0] | (next[1] << 8));
+      next += 2;
+      return true;
+    }
+    return ReadWordSlow(value);
+  }
+
+  // The unread part of the buffer, for a reader that takes over.
+  TLzexeSpan Span() const { return {next, end}; }
+  // Gives the position back: everything before consumed was read.
+  void Settle(const std::uint8_t* consumed) { next = consumed; }
+  // Settles, then refills when the buffer is used up; an empty span at the end.
+  TLzexeSpan Advance(const std::uint8_t* consumed);
+
+ private:
+  static constexpr std::size_t BufferBytes = 32 * 1024;
+  bool Refill();
+  bool ReadWordSlow(std::uint16_t& value);
+
+  TStreamPtr stream;
+  std::vector<std::uint8_t> buffer;
+  const std::uint8_t* next = nullptr;
+  const std::uint8_t* end = nullptr;
+  std::int64_t bufferStart = 0;  // stream position of buffer[0]
+  std::int64_t streamSize = 0;
+};
+
+// Single bits, lowest first, from 16-bit little-endian words of the source,
+// and the data bytes between them. The next word is read as soon as the
+// sixteenth bit of a word is taken, before the decoder reads anything else:
+// the packer interleaves bit words and data bytes in exactly that order.
+//
+// While it reads, the bit reader holds the source's read position in next
+// and end, so a decoder that keeps it in a local keeps all of it in
+// registers; Release hands the position back to the source.
+class TBitstream {
+ public:
+  // 0 or 1; -1 when the input ended before this bit. Running out of input
+  // while fetching the next word is not yet an error: data may end right
+  // after its last bit.
+  int GetBit() {
+    if (count == 0) return -1;
+    const int bit = buf & 1;
+    if (--count == 0) {
+      std::uint16_t word = 0;
+      if (ReadWord(word)) {
+        buf = word;
+        count = 16;
+      }
+    } else {
+      buf = static_cast<std::uint16_t>(buf >> 1);
+    }
+    return bit;
+  }
+  // A data byte: the next byte of the stream after the bit words taken.
+  [[nodiscard]] bool ReadByte(std::uint8_t& value) {
+    if (next == end && !Refill()) return false;
+    value = *next++;
+    return true;
+  }
+  [[nodiscard]] bool ReadWord(std::uint16_t& value) {
+    std::uint8_t low = 0;
+    std::uint8_t high = 0;
+    if (!ReadByte(low) || !ReadByte(high)) return false;
+    value = static_cast<std::uint16_t>(low | (high << 8));
+    return true;
+  }
+  void Release() { fp->Settle(next); }
+
+  TLzexeSource* fp = nullptr;
+  std::uint16_t buf = 0;
+  std::uint8_t count = 0;  // bits left in buf
+  const std::uint8_t* next = nullptr;
+  const std::uint8_t* end = nullptr;
+
+ private:
+  bool Refill() {
+    const TLzexeSpan span = fp->Advance(next);
+    next = span.next;
+    end = span.end;
+    return next != end;
+  }
+};
+
+// Takes over the source's read position and reads the first word now.
+TBitstream CreateBitstream(TLzexeSource& source);
+
+// The working state of one unpack call.
+class TLzexeUnpacker {
+ public:
+  // Sets packedHeader, unpackedHeader and version; false when not packed.
+  bool DetectLZEXE(TLzexeSource& source);
+  // Writes the relocation table from offset 28 and pads to 512 bytes.
+  bool BuildLZEXERelocations(TLzexeSource& source, TStream& target, int version_code);
+  bool ReadRelocations090(TLzexeSource& source, TStream& target, std::int64_t stub_offset);
+  bool ReadRelocations091(TLzexeSource& source, TStream& target, std::int64_t stub_offset);
+  // Writes the load image from unpacked HeaderSize * 16 and sets loadSize.
+  bool DecompressLZEXE(TLzexeSource& source, TStream& target);
+  // Completes the header and writes it at 0.
+  bool WriteLZEXEHeader(TStream& target);
+
+  std::int64_t StubSegmentOffset() const;
+
+  TExeHeader packedHeader;
+  std::array<std::uint16_t, 2> packedExtra = {};  // header words 14 and 15
+  TExeHeader unpackedHeader;
+  std::array<std::uint16_t, 8> stubData = {};
+  int version = 0;
+  std::int64_t relocationCount = 0;
+  std::int64_t loadSize = 0;
+  TLzexeStatus failure = TLzexeStatus::NotPacked;
+
+ private:
+  bool Fail(TLzexeStatus status) {
+    failure = status;
+    return false;
+  }
+  bool WriteEntry(TStream& target, std::uint16_t offset, std::uint16_t segment);
+};
+
+}  // namespace velkorn

@@ -1,0 +1,337 @@
+// The desktop toolkit on Qt's offscreen platform: the window the patcher
+// builds, its rows and icons, the event loop's end conditions, the modal
+// boxes and requesters (answered by timers), copying and saving the log.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "app/entry.h"
+#include "app/patcher.h"
+#include "frontend/qt/log_model.h"
+#include "frontend/qt/log_view.h"
+#include "frontend/qt/log_window.h"
+#include "frontend/qt/qt_toolkit.h"
+
+using velkorn::TEventKind;
+using velkorn::TPatcher;
+using velkorn::gui::TLogModel;
+using velkorn::gui::TQtToolkit;
+
+namespace {
+
+// Calls answer with the next modal dialog once it is shown. Set up before
+// the call that opens the dialog; an answer may itself open the next one.
+void AnswerNextDialog(std::function<void(QWidget*)> answer) {
+  auto* const timer = new QTimer(qApp);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    QWidget* const modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(modal);
+  });
+  timer->start();
+}
+
+// Calls act once the toolkit blocks in WaitEvent (a run may let timers fire
+// earlier, while it repaints).
+void WhenWaiting(TQtToolkit& toolkit, std::function<void()> act) {
+  auto* const timer = new QTimer(qApp);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, &toolkit] {
+    if (!toolkit.Waiting()) return;
+    timer->stop();
+    timer->deleteLater();
+    act();
+  });
+  timer->start();
+}
+
+void ClickButton(QWidget* modal, QMessageBox::StandardButton which) {
+  auto* const box = qobject_cast<QMessageBox*>(modal);
+  QVERIFY(box);
+  box->button(which)->click();
+}
+
+std::string ReadFile(const QString& path) {
+  std::ifstream file(path.toStdString(), std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct TRun {
+  TQtToolkit toolkit;
+  TPatcher patcher{toolkit};
+  velkorn::gui::TLogWindow* Window() { return toolkit.Window(patcher.win); }
+  QWidget* List() { return toolkit.Widget(patcher.listbox); }
+  QPushButton* Close() { return qobject_cast<QPushButton*>(toolkit.Widget(patcher.closebutton)); }
+  TLogModel* Model() { return toolkit.ListModel(patcher.listbox); }
+};
+
+}  // namespace
+
+class TQtToolkitTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { velkorn::StartUp(); }
+
+  void BuildsTheWindowAndAnchorsItsGadgets() {
+    TRun run;
+    auto* const window = run.Window();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QString("Velkorn v3.1 - Message Log"));
+    QCOMPARE(run.toolkit.ClientWidth(run.patcher.win), 800);
+    QCOMPARE(run.toolkit.ClientHeight(run.patcher.win), 480);
+    QCOMPARE(run.List()->geometry(), QRect(5, 5, 790, 440));
+    QCOMPARE(run.Close()->geometry(), QRect(5, 450, 790, 25));
+    QCOMPARE(run.Close()->text(), QString("Close"));
+    QCOMPARE(window->StatusText(), QString("Parsing patch script..."));
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(window->geometry().center().y() - screen.center().y()) <= 1);
+
+    window->ResizeClientArea(400, 200);
+    QCoreApplication::processEvents();
+    QCOMPARE(run.toolkit.ClientWidth(run.patcher.win), 400);
+    QCOMPARE(run.toolkit.ClientHeight(run.patcher.win), 200);
+    QCOMPARE(run.List()->geometry(), QRect(5, 5, 390, 160));
+    QCOMPARE(run.Close()->geometry(), QRect(5, 170, 390, 25));
+  }
+
+  void ShowsRowsInOrderWithTheIconOfTheirSeverity() {
+    TRun run;
+    const int severities[] = {2, -1, 0, 1, 3};
+    for (const int severity : severities) {
+      run.patcher.HandleIssue("row " + std::to_string(severity) + (severity == 3 ? "\nsecond line" : ""), severity);
+    }
+    TLogModel* const model = run.Model();
+    QCOMPARE(model->rowCount(), 5);
+    // The icon strip's colour at a pixel that tells the icons apart.
+    const QRgb expected_colour[] = {qRgb(255, 255, 0), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};
+    const QPoint probe[] = {{4, 12}, {2, 7}, {2, 7}, {1, 1}};
+    for (int row = 0; row < 5; ++row) {
+      const QModelIndex index = model->index(row);
+      const int severity = severities[row];
+      QCOMPARE(index.data(TLogModel::IconIndexRole).toInt(), severity);
+      const QVariant decoration = index.data(Qt::DecorationRole);
+      if (severity < 0) {
+        QVERIFY(!decoration.isValid());
+        continue;
+      }
+      const QImage image = decoration.value<QIcon>().pixmap(16, 16).toImage();
+      QCOMPARE(image.size(), QSize(16, 16));
+      QCOMPARE(image.pixel(probe[severity]), expected_colour[severity]);
+      QCOMPARE(image.pixel(0, 15), qRgb(255, 255, 255));
+    }
+    QCOMPARE(model->index(0).data().toString(), QString("row 2"));
+    QCOMPARE(model->index(4).data().toString(), QString("row 3 second line"));
+    QCOMPARE(model->index(4).data(TLogModel::RawTextRole).toString(), QString("row 3\nsecond line"));
+
+    // UTF-8 where valid, else a character per byte.
+    run.patcher.HandleIssue("caf\xc3\xa9", 2);
+    run.patcher.HandleIssue("caf\xe9", 2);
+    QCOMPARE(run.Model()->index(5).data().toString(), QString::fromUtf8("caf\xc3\xa9"));
+    QCOMPARE(run.Model()->index(6).data().toString(), QString::fromUtf8("caf\xc3\xa9"));
+  }
+
+  void ShowLoopEndsOnCloseButNotOnARowClickOrAResize() {
+    TRun run;
+    run.patcher.HandleIssue("first", 2);
+    run.patcher.HandleIssue("second", 0);
+    bool done_shown = false, close_focused = false, clicked_close = false;
+    WhenWaiting(run.toolkit, [&] {
+      done_shown = run.Window()->StatusText() == "Done.";
+      close_focused = run.Window()->focusWidget() == run.Close();
+      auto* const view = qobject_cast<QAbstractItemView*>(run.List());
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(run.Model()->index(1)).center());
+      run.Window()->ResizeClientArea(600, 300);
+      QTimer::singleShot(20, [&] {
+        clicked_close = true;
+        run.Close()->click();
+      });
+    });
+    QCOMPARE(run.patcher.ShowLoop(), 0);
+    QVERIFY(clicked_close);
+    QVERIFY(done_shown);
+    QVERIFY(close_focused);
+    QCOMPARE(run.Model()->rowCount(), 2);
+  }
+
+  void WaitEventReportsEachKind() {
+    TRun run;
+    auto drain = [&run] {
+      QCoreApplication::processEvents();
+      while (run.toolkit.QueuedEvents() > 0) (void)run.toolkit.WaitEvent();
+    };
+    drain();
+    struct TCase {
+      const char* name;
+      std::function<void()> act;
+      TEventKind kind;
+      bool fromClose;
+    };
+    const TCase cases[] = {
+        {"Close button", [&] { run.Close()->click(); }, TEventKind::Action, true},
+        {"Return on Close", [&] { QTest::keyClick(run.Close(), Qt::Key_Return); }, TEventKind::Action, true},
+        {"close box", [&] { run.Window()->close(); }, TEventKind::WindowClose, false},
+        {"resize", [&] { run.Window()->ResizeClientArea(500, 300); }, TEventKind::Other, false},
+        {"system quit", [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }, TEventKind::Terminate,
+         false},
+    };
+    for (const TCase& test_case : cases) {
+      QTimer::singleShot(0, test_case.act);
+      const velkorn::TEvent event = run.toolkit.WaitEvent();
+      QVERIFY2(event.kind == test_case.kind, test_case.name);
+      if (test_case.fromClose) QCOMPARE(event.source, run.patcher.closebutton);
+      drain();  // what the same act queued as well: a quit also tries to close the window
+    }
+    QVERIFY2(run.Window()->isVisible(), "a close request does not close the window by itself");
+  }
+
+  void BoxesAreCaptionedWithTheApplicationTitle() {
+    TRun run;
+    QString caption, text;
+    AnswerNextDialog([&](QWidget* modal) {
+      caption = modal->windowTitle();
+      text = qobject_cast<QMessageBox*>(modal)->text();
+      ClickButton(modal, QMessageBox::Ok);
+    });
+    run.toolkit.Notify("WARNING: Found extra data");
+    QCOMPARE(caption, QString("Velkorn v3.1"));
+    QCOMPARE(text, QString("WARNING: Found extra data"));
+
+    AnswerNextDialog([&](QWidget* modal) { ClickButton(modal, QMessageBox::Ok); });
+    QVERIFY(run.toolkit.Confirm("Check for patches that get overwritten by other patches?"));
+    AnswerNextDialog([&](QWidget* modal) {
+      caption = modal->windowTitle();
+      ClickButton(modal, QMessageBox::Cancel);
+    });
+    QVERIFY(!run.toolkit.Confirm("Check for patches that get overwritten by other patches?"));
+    QCOMPARE(caption, QString("Velkorn v3.1"));
+  }
+
+  void SaveRequesterStartsAtTheInitialPathAndAsksBeforeReplacing() {
+    TRun run;
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("KEEN4E.EXE");
+    { std::ofstream(existing.toStdString()) << "old"; }
+    const velkorn::TFileRequest request{velkorn::TRequestKind::SaveFile, "Save patched file \"KEEN4E.EXE\" as...", "",
+                                        existing.toStdString()};
+    QString caption, directory, name;
+    bool asked = false;
+    auto accept_as_shown = [&](QMessageBox::StandardButton overwrite_answer) {
+      AnswerNextDialog([&, overwrite_answer](QWidget* modal) {
+        auto* const dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        caption = dialog->windowTitle();
+        directory = dialog->directory().absolutePath();
+        name = dialog->findChild<QLineEdit*>()->text();
+        AnswerNextDialog([&, overwrite_answer, dialog](QWidget* question) {
+          asked = true;
+          ClickButton(question, overwrite_answer);
+          if (overwrite_answer == QMessageBox::No) dialog->reject();
+        });
+        static_cast<QDialog*>(dialog)->accept();
+      });
+    };
+    accept_as_shown(QMessageBox::Yes);
+    QCOMPARE(QString::fromStdString(run.toolkit.RequestFile(request)), existing);
+    QVERIFY(asked);
+    QCOMPARE(caption, QString("Save patched file \"KEEN4E.EXE\" as..."));
+    QCOMPARE(directory, QDir(dir.path()).absolutePath());
+    QCOMPARE(name, QString("KEEN4E.EXE"));
+
+    asked = false;
+    accept_as_shown(QMessageBox::No);
+    QCOMPARE(run.toolkit.RequestFile(request), std::string());
+    QVERIFY(asked);
+    QCOMPARE(ReadFile(existing), std::string("old"));
+  }
+
+  void CopiesSelectedRowsAndSavesTheLog() {
+    TRun run;
+    for (const char* text : {"zero", "one\twith tab", "two", "three"}) run.patcher.HandleIssue(text, 2);
+    auto* const view = qobject_cast<velkorn::gui::TLogView*>(run.List());
+    TLogModel* const model = run.Model();
+    view->selectionModel()->select(model->index(3), QItemSelectionModel::Select);
+    view->selectionModel()->select(model->index(1), QItemSelectionModel::Select);
+    view->setFocus();
+    QTest::keySequence(view, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QString("one\twith tab\nthree"));
+
+    std::unique_ptr<QMenu> menu(view->CreateContextMenu());
+    QStringList entries;
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) entries << action->text();
+    }
+    QCOMPARE(entries, QStringList({"Copy", "Save log as..."}));
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath("log.txt");
+    QString caption;
+    AnswerNextDialog([&](QWidget* modal) {
+      auto* const dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      caption = dialog->windowTitle();
+      dialog->selectFile(target);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    menu->actions().last()->trigger();
+    QCOMPARE(caption, QString("Save log as..."));
+    QCOMPARE(ReadFile(target), std::string("zero\none\twith tab\ntwo\nthree\n"));
+    QVERIFY(!view->WriteLog(dir.filePath("no/such/dir/log.txt").toStdString()));
+  }
+
+  void RunsAScriptAndWaitsUntilClosed() {
+    QTemporaryDir dir;
+    const QString script = dir.filePath("demo.pat");
+    { std::ofstream(script.toStdString()) << "%NOTACOMMAND\n%END\n"; }
+    TQtToolkit toolkit;
+    QStringList rows;
+    QString status;
+    WhenWaiting(toolkit, [&] {
+      auto* const view = toolkit.MainWindow()->findChild<velkorn::gui::TLogView*>();
+      view->Model().Publish();
+      const TLogModel* const model = &view->Model();
+      for (int row = 0; row < model->rowCount(); ++row) rows << model->index(row).data().toString();
+      status = toolkit.MainWindow()->StatusText();
+      toolkit.MainWindow()->close();
+    });
+    QCOMPARE(velkorn::RunProgram(std::vector<std::string>{script.toStdString()}, toolkit), 0);
+    QCOMPARE(status, QString("Done."));
+    QVERIFY(!rows.isEmpty());
+    QVERIFY(rows.last().startsWith("Found end command. Parsing stopped at line 2"));
+
+    // No script and a cancelled requester: no window at all.
+    TQtToolkit cancelled;
+    QString prompt;
+    AnswerNextDialog([&](QWidget* modal) {
+      prompt = modal->windowTitle();
+      qobject_cast<QDialog*>(modal)->reject();
+    });
+    QCOMPARE(velkorn::RunProgram(std::vector<std::string>{}, cancelled), 0);
+    QCOMPARE(prompt, QString("Open patch script file..."));
+    QVERIFY(!cancelled.MainWindow());
+  }
+};
+
+QTEST_MAIN(TQtToolkitTests)
+#include "qt_toolkit_tests.moc"
