@@ -58,8 +58,10 @@ NOTE_LETTER = """
 ................
 """
 
-DIGITS = {"0": ["KKK", "K.K", "K.K", "KKK"], "1": [".K.", "KK.", ".K.", "KKK"]}
-BINARY_ROWS = ["1011", "0110", "1001"]
+# Plain glyphs and a regular pattern: they read as binary data at 16 pixels
+# and compress best.
+DIGITS = {"0": [".K.", "K.K", "K.K", ".K."], "1": [".K.", ".K.", ".K.", ".K."]}
+BINARY_ROWS = ["1010", "0101", "1010"]
 
 CODES = {".": WHITE, "W": WHITE, "B": BLUE, "R": RED, "K": BLACK, "Y": YELLOW}
 
@@ -90,7 +92,7 @@ def binary_block():
         for column, digit in enumerate(digits):
             for dy, line in enumerate(DIGITS[digit]):
                 for dx, c in enumerate(line):
-                    icon[1 + row_index * 5 + dy][column * 4 + dx] = CODES[c]
+                    icon[1 + row_index * 5 + dy][1 + column * 4 + dx] = CODES[c]
     return icon
 
 

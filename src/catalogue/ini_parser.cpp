@@ -1,27 +1,274 @@
 #include "catalogue/ini_parser.h"
 
-// TODO: the INI reader. Until then the catalogue is empty.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+#include <type_traits>
+
+#include "platform/stream.h"
 
 namespace velkorn {
 
-int TIniParser::Init() { SectionMap = std::make_shared<std::map<std::string, TKeyMap>>(); Modified = false; return 0; }
-int TIniParser::SetIniValue(const std::string&, const std::string&, const std::string&) { return 0; }
-std::string TIniParser::GetIniValue(const std::string&, const std::string&, const std::string& d) const { return d; }
-int TIniParser::LoadIniFile(const std::string&, bool) { return Init(); }
-int TIniParser::SaveIniFile(const std::string&) { return 0; }
-int TIniParser::Merge(const TIniParser*) { return 0; }
-std::vector<std::string> TIniParser::GetSections() const { return {}; }
-bool TIniParser::SectionExists(const std::string&) const { return false; }
-bool TIniParser::KeyExists(const std::string&, const std::string&) const { return false; }
-std::string TIniParser::GetString(const std::string&, const std::string&, const std::string& d) { return d; }
-int TIniParser::SetString(const std::string&, const std::string&, const std::string&) { return 0; }
-std::int32_t TIniParser::GetInt(const std::string&, const std::string&, std::int32_t d) { return d; }
-int TIniParser::SetInt(const std::string&, const std::string&, std::int32_t) { return 0; }
-std::int64_t TIniParser::GetLong(const std::string&, const std::string&, std::int64_t d) { return d; }
-int TIniParser::SetLong(const std::string&, const std::string&, std::int64_t) { return 0; }
-float TIniParser::GetFloat(const std::string&, const std::string&, float d) { return d; }
-int TIniParser::SetFloat(const std::string&, const std::string&, float) { return 0; }
-double TIniParser::GetDouble(const std::string&, const std::string&, double d) { return d; }
-int TIniParser::SetDouble(const std::string&, const std::string&, double) { return 0; }
+namespace {
+
+// Characters are single bytes read as Latin-1. Upper case maps a-z and the
+// Latin-1 small letters that have a capital inside Latin-1; the three whose
+// capital lies outside it (micro sign, sharp s, y with diaeresis) stay, since
+// storing the low byte of that capital would turn them into other letters.
+unsigned char UpperChar(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+  return c;
+}
+
+unsigned char LowerChar(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
+  return c;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(LowerChar(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string Trim(const std::string& text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+int DigitValue(char c, int base) {
+  int value = -1;
+  if (c >= '0' && c <= '9') value = c - '0';
+  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  return value < base ? value : -1;
+}
+
+// Optional sign, then "$" hex, "%" binary or decimal digits up to the first
+// character that is not a digit; the rest is ignored. Accumulates in the
+// unsigned type of the result so that overflow wraps instead of being
+// undefined; "0x10" reads as 0, the prefix means nothing here.
+template <typename TResult>
+TResult ParseIniInteger(const std::string& text) {
+  using TUnsigned = std::make_unsigned_t<TResult>;
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i < text.size() && text[i] == '%') {
+    base = 2;
+    ++i;
+  }
+  TUnsigned value = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = DigitValue(text[i], base);
+    if (digit < 0) break;
+    value = static_cast<TUnsigned>(value * static_cast<TUnsigned>(base) + static_cast<TUnsigned>(digit));
+  }
+  if (negative) value = static_cast<TUnsigned>(TUnsigned{0} - value);
+  return static_cast<TResult>(value);
+}
+
+// Text to a floating value the C way ("1.5", "-2e3", " 7"), independent of
+// the locale; text that does not start with a number gives 0.
+template <typename TFloat>
+TFloat ParseIniFloat(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  if (i < text.size() && text[i] == '+') ++i;
+  TFloat value = 0;
+  const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+  if (result.ec == std::errc::invalid_argument) return 0;
+  return value;
+}
+
+// The shortest text that reads back as the same value.
+template <typename TFloat>
+std::string FormatIniFloat(TFloat value) {
+  char buffer[64] = {};
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+int TIniParser::Init() {
+  SectionMap = std::make_shared<std::map<std::string, TKeyMap>>();
+  Modified = false;
+  return 0;
+}
+
+int TIniParser::SetIniValue(const std::string& section, const std::string& key, const std::string& value) {
+  if (!SectionMap) SectionMap = std::make_shared<std::map<std::string, TKeyMap>>();
+  (*SectionMap)[Upper(section)][Upper(key)] = value;
+  Modified = true;
+  return 0;
+}
+
+std::string TIniParser::GetIniValue(const std::string& section, const std::string& key,
+                                    const std::string& default_value) const {
+  if (!SectionMap) return default_value;
+  const auto found_section = SectionMap->find(Upper(section));
+  if (found_section == SectionMap->end()) return default_value;
+  const auto found_key = found_section->second.find(Upper(key));
+  return found_key == found_section->second.end() ? default_value : found_key->second;
+}
+
+// [ ck4::1.4 ]
+// EgaHead.Offset = $21080
+int TIniParser::LoadIniFile(const std::string& source, bool clear) {
+  if (!SectionMap) clear = true;
+  if (clear) Init();
+  const TStreamPtr in = OpenStream(source, TOpenMode::Read);
+  if (!in) return 0;
+  std::string section;
+  std::string raw;
+  while (in->ReadLine(raw)) {
+    const std::string line = Trim(raw);
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      // A header without "]" is not a header: the section stays as it was.
+      const std::size_t close = line.find(']');
+      if (close != std::string::npos) section = Upper(Trim(line.substr(1, close - 1)));
+      continue;
+    }
+    if (line[0] == ';' || section.empty()) continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    SetIniValue(section, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
+  }
+  in->Close();
+  return 0;
+}
+
+std::string TIniParser::FormatIniText() const {
+  std::string text;
+  if (!SectionMap) return text;
+  for (const auto& [section, keys] : *SectionMap) {
+    text += "[" + section + "]\r\n";
+    std::size_t width = 0;
+    for (const auto& entry : keys) width = std::max(width, entry.first.size());
+    for (const auto& [key, value] : keys) {
+      text += Lower(key);
+      text.append(width - key.size(), ' ');
+      text += " = " + value + "\r\n";
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+int TIniParser::SaveIniFile(const std::string& destination) {
+  // Through a temporary file beside the destination, so a failed write never
+  // leaves half a catalogue in place of a good one.
+  const auto out = TAtomicFileStream::Create(destination);
+  if (!out) return 0;
+  const bool written = out->WriteText(FormatIniText()) && out->Commit();
+  if (!written) {
+    out->Close();
+    return 0;
+  }
+  Modified = false;
+  return 0;
+}
+
+int TIniParser::Merge(const TIniParser* other) {
+  if (!other || !other->SectionMap) return 0;
+  for (const auto& [section, keys] : *other->SectionMap) {
+    for (const auto& [key, value] : keys) SetIniValue(section, key, value);
+  }
+  return 0;
+}
+
+std::vector<std::string> TIniParser::GetSections() const {
+  std::vector<std::string> names;
+  if (!SectionMap) return names;
+  names.reserve(SectionMap->size());
+  for (const auto& entry : *SectionMap) names.push_back(entry.first);
+  return names;
+}
+
+bool TIniParser::SectionExists(const std::string& section) const {
+  return SectionMap && SectionMap->count(Upper(section)) != 0;
+}
+
+bool TIniParser::KeyExists(const std::string& section, const std::string& key) const {
+  if (!SectionMap) return false;
+  const auto found = SectionMap->find(Upper(section));
+  return found != SectionMap->end() && found->second.count(Upper(key)) != 0;
+}
+
+std::string TIniParser::GetString(const std::string& section, const std::string& key,
+                                  const std::string& default_value) {
+  if (_add && !KeyExists(section, key)) SetString(section, key, default_value);
+  return GetIniValue(section, key, default_value);
+}
+
+int TIniParser::SetString(const std::string& section, const std::string& key, const std::string& value) {
+  return SetIniValue(section, key, value);
+}
+
+std::int32_t TIniParser::GetInt(const std::string& section, const std::string& key, std::int32_t default_value) {
+  const std::string text = GetString(section, key, "");
+  if (!text.empty()) return ParseIniInteger<std::int32_t>(text);
+  if (_add) SetInt(section, key, default_value);
+  return default_value;
+}
+
+int TIniParser::SetInt(const std::string& section, const std::string& key, std::int32_t value) {
+  return SetIniValue(section, key, std::to_string(value));
+}
+
+std::int64_t TIniParser::GetLong(const std::string& section, const std::string& key, std::int64_t default_value) {
+  const std::string text = GetString(section, key, "");
+  if (!text.empty()) return ParseIniInteger<std::int64_t>(text);
+  if (_add) SetLong(section, key, default_value);
+  return default_value;
+}
+
+int TIniParser::SetLong(const std::string& section, const std::string& key, std::int64_t value) {
+  return SetIniValue(section, key, std::to_string(value));
+}
+
+float TIniParser::GetFloat(const std::string& section, const std::string& key, float default_value) {
+  const std::string text = GetString(section, key, "");
+  if (!text.empty()) return ParseIniFloat<float>(text);
+  if (_add) SetFloat(section, key, default_value);
+  return default_value;
+}
+
+int TIniParser::SetFloat(const std::string& section, const std::string& key, float value) {
+  return SetIniValue(section, key, FormatIniFloat(value));
+}
+
+double TIniParser::GetDouble(const std::string& section, const std::string& key, double default_value) {
+  const std::string text = GetString(section, key, "");
+  if (!text.empty()) return ParseIniFloat<double>(text);
+  if (_add) SetDouble(section, key, default_value);
+  return default_value;
+}
+
+int TIniParser::SetDouble(const std::string& section, const std::string& key, double value) {
+  return SetIniValue(section, key, FormatIniFloat(value));
+}
 
 }  // namespace velkorn

@@ -21,7 +21,11 @@ class TIniParser {
   // Reads a path or an "incbin::NAME" resource into the existing content;
   // with clear set (or no content yet) the content is emptied first.
   int LoadIniFile(const std::string& source, bool clear);
+  // Replaces the destination only when every byte was written.
   int SaveIniFile(const std::string& destination);
+  // The text SaveIniFile writes: sections and keys in ascending order, keys
+  // lower-cased and padded to the longest key of their section, CR LF ends.
+  std::string FormatIniText() const;
   int Merge(const TIniParser* other);
   std::vector<std::string> GetSections() const;
   bool SectionExists(const std::string& section) const;

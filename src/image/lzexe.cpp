@@ -83,6 +83,12 @@ const std::array<std::array<std::uint8_t, LzexeSignatureBytes>, 3> LzexeSignatur
 
 namespace {
 
+// Matches at least this far back are copied in chunks of this size; the
+// window has room for a whole chunk past the longest match.
+constexpr std::size_t CopyChunkBytes = 16;
+// A literal run may add 15 bytes after the flush check.
+static_assert(LzexeFlushThreshold + 15 + 256 + CopyChunkBytes <= LzexeWindowBytes);
+
 inline std::uint16_t Low16(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 
 // The 14 MZ header words in file order (InitialIP before InitialCS).
@@ -309,6 +315,10 @@ bool TLzexeUnpacker::DecompressLZEXE(TLzexeSource& source, TStream& target) {
       std::memmove(w, w + LzexeFlushBytes, length - LzexeFlushBytes);
       length -= LzexeFlushBytes;
     }
+    if (const std::size_t run = bits.TakeLiterals(w + length)) {
+      length += run;
+      continue;
+    }
     const int kind = bits.GetBit();
     if (kind == 1) {
       std::uint8_t literal = 0;
@@ -347,8 +357,11 @@ bool TLzexeUnpacker::DecompressLZEXE(TLzexeSource& source, TStream& target) {
     if (back > length) return Fail(TLzexeStatus::DamagedData);
     std::uint8_t* const out = w + length;
     const std::uint8_t* const from = out - back;
-    if (back >= count) {
-      std::memcpy(out, from, count);
+    if (back >= CopyChunkBytes) {
+      // Whole chunks: each reads only bytes that are final by then, and the
+      // bytes written past the match lie in the window's spare room, to be
+      // overwritten by the next tokens before they can be flushed.
+      for (std::size_t i = 0; i < count; i += CopyChunkBytes) std::memcpy(out + i, from + i, CopyChunkBytes);
     } else {
       for (std::size_t i = 0; i < count; ++i) out[i] = from[i];  // repeats what it produces
     }

@@ -126,7 +126,7 @@ class TQtToolkitTests : public QObject {
     QCOMPARE(model->rowCount(), 5);
     // The icon strip's colour at a pixel that tells the icons apart.
     const QRgb expected_colour[] = {qRgb(255, 255, 0), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};
-    const QPoint probe[] = {{4, 12}, {2, 7}, {2, 7}, {1, 1}};
+    const QPoint probe[] = {{4, 12}, {2, 7}, {2, 7}, {2, 2}};
     for (int row = 0; row < 5; ++row) {
       const QModelIndex index = model->index(row);
       const int severity = severities[row];
@@ -186,21 +186,21 @@ class TQtToolkitTests : public QObject {
       const char* name;
       std::function<void()> act;
       TEventKind kind;
-      bool fromClose;
+      velkorn::TGadget source;
     };
     const TCase cases[] = {
-        {"Close button", [&] { run.Close()->click(); }, TEventKind::Action, true},
-        {"Return on Close", [&] { QTest::keyClick(run.Close(), Qt::Key_Return); }, TEventKind::Action, true},
-        {"close box", [&] { run.Window()->close(); }, TEventKind::WindowClose, false},
-        {"resize", [&] { run.Window()->ResizeClientArea(500, 300); }, TEventKind::Other, false},
-        {"system quit", [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }, TEventKind::Terminate,
-         false},
+        {"Close button", [&] { run.Close()->click(); }, TEventKind::Action, run.patcher.closebutton},
+        {"Return on Close", [&] { QTest::keyClick(run.Close(), Qt::Key_Return); }, TEventKind::Action,
+         run.patcher.closebutton},
+        {"close box", [&] { run.Window()->close(); }, TEventKind::WindowClose, run.patcher.win},
+        {"resize", [&] { run.Window()->ResizeClientArea(500, 300); }, TEventKind::Other, run.patcher.win},
+        {"system quit", [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }, TEventKind::Terminate, 0},
     };
     for (const TCase& test_case : cases) {
       QTimer::singleShot(0, test_case.act);
       const velkorn::TEvent event = run.toolkit.WaitEvent();
       QVERIFY2(event.kind == test_case.kind, test_case.name);
-      if (test_case.fromClose) QCOMPARE(event.source, run.patcher.closebutton);
+      QCOMPARE(event.source, test_case.source);
       drain();  // what the same act queued as well: a quit also tries to close the window
     }
     QVERIFY2(run.Window()->isVisible(), "a close request does not close the window by itself");

@@ -105,9 +105,9 @@ TGadget TQtToolkit::CreateWindow(const std::string& title, int /*x*/, int /*y*/,
   // The position is not used: the window is centred.
   windows.push_back(std::make_unique<TLogWindow>(ToQString(title), client_width, client_height));
   TLogWindow* const window = windows.back().get();
-  connect(window, &TLogWindow::CloseRequested, this, [this] { Post({TEventKind::WindowClose, 0}); });
-  connect(window, &TLogWindow::Resized, this, [this] { Post({TEventKind::Other, 0}); });
   const TGadget handle = Register(window);
+  connect(window, &TLogWindow::CloseRequested, this, [this, handle] { Post({TEventKind::WindowClose, handle}); });
+  connect(window, &TLogWindow::Resized, this, [this, handle] { Post({TEventKind::Other, handle}); });
   window->Centre();
   window->show();
   window->activateWindow();
@@ -134,7 +134,7 @@ TGadget TQtToolkit::CreateListBox(TGadget parent, int x, int y, int width, int h
   view->show();
   const TGadget handle = Register(view);
   connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { Post({TEventKind::Other, 0}); });
+          [this, handle] { Post({TEventKind::Other, handle}); });
   connect(view, &QAbstractItemView::clicked, this, [this, handle] { Post({TEventKind::Other, handle}); });
   listViews.push_back(view);
   return handle;

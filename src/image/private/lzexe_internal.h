@@ -13,9 +13,12 @@
 // Every step returns false when the input is damaged or the output does not
 // fit; `failure` then says which.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "image/exe_header.h"
@@ -134,6 +137,20 @@ class TBitstream {
     return true;
   }
   void Release() { fp->Settle(next); }
+
+  // A run of literal tokens at once: while the next bits are 1 and none of
+  // them is the last of its word (that one fetches the next word), each
+  // takes one data byte. Copies the bytes to out, which must have 16 bytes of
+  // room, and returns how many; 0 leaves the bits to GetBit.
+  std::size_t TakeLiterals(std::uint8_t* out) {
+    if (count < 2 || (buf & 1) == 0 || end - next < 16) return 0;
+    const std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(std::countr_one(buf)), count - 1u);
+    std::memcpy(out, next, 16);
+    next += run;
+    buf = static_cast<std::uint16_t>(buf >> run);
+    count = static_cast<std::uint8_t>(count - run);
+    return run;
+  }
 
   TLzexeSource* fp = nullptr;
   std::uint16_t buf = 0;

@@ -1,0 +1,224 @@
+#include "catalogue/wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace velkorn::test {
+namespace {
+
+// The matching rule written as plainly as it is stated: runs of "*" and "?"
+// taken together, then every occurrence of the literal that follows tried in
+// turn. Exponential on hostile input; here it only checks the real matcher.
+bool ReferenceMatch(std::string name, std::string pattern);
+
+bool ReferenceWalk(const std::string& name, const std::string& pattern) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < pattern.size() && j < name.size()) {
+    if (pattern[i] == '?') {
+      ++i;
+      ++j;
+    } else if (pattern[i] == '*') {
+      std::size_t q = 0;
+      std::size_t end = i;
+      while (end < pattern.size() && (pattern[end] == '*' || pattern[end] == '?')) {
+        if (pattern[end] == '?') ++q;
+        ++end;
+      }
+      if (end == pattern.size()) return j + q <= name.size();
+      std::size_t literal_end = end;
+      while (literal_end < pattern.size() && pattern[literal_end] != '*' && pattern[literal_end] != '?') ++literal_end;
+      const std::string literal = pattern.substr(end, literal_end - end);
+      for (std::size_t at = name.find(literal, j + q); at != std::string::npos; at = name.find(literal, at + 1)) {
+        if (ReferenceWalk(name.substr(at + literal.size()), pattern.substr(literal_end))) return true;
+      }
+      return false;
+    } else if (pattern[i] == name[j]) {
+      ++i;
+      ++j;
+    } else {
+      return false;
+    }
+  }
+  if (i == pattern.size() && j == name.size()) return true;
+  if (j == name.size()) return pattern.find_first_not_of('*', i) == std::string::npos;
+  return false;
+}
+
+bool ReferenceMatch(std::string name, std::string pattern) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : pattern) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name == pattern || ReferenceWalk(name, pattern);
+}
+
+TEST(Wildcard, Characters) {
+  EXPECT_TRUE(IsWildcardChar('*'));
+  EXPECT_TRUE(IsWildcardChar('?'));
+  EXPECT_FALSE(IsWildcardChar('.'));
+  EXPECT_FALSE(IsWildcardChar(0));
+  EXPECT_TRUE(HasWildcards("KEEN4*.EXE"));
+  EXPECT_TRUE(HasWildcards("LEVEL?.CK4"));
+  EXPECT_FALSE(HasWildcards("patch\\loader.bin"));
+  EXPECT_FALSE(HasWildcards(""));
+}
+
+TEST(Wildcard, Matches) {
+  const struct {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"keen4e.exe", "KEEN4*.EXE", true},  {"KEEN4.EXE.BAK", "KEEN4*.EXE", false},
+      {"KEEN4.EXE", "KEEN4*.EXE", true},   {"LEVEL01.CK4", "*.CK?", true},
+      {"LEVEL01.CK", "*.CK?", false},      {"KEEN4E.EXE", "K*N*.EXE", true},
+      {"A", "*?", true},                   {"", "*?", false},
+      {"", "*", true},                     {".", "*", true},
+      {"..", "*", true},                   {"", "", true},
+      {"A", "", false},                    {"", "?", false},
+      {"AB", "A**B", true},                {"AXB", "A*?B", true},
+      {"AB", "A*?B", false},               {"ABAB", "*AB", true},
+      {"ABABC", "*AB*C", true},            {"KEEN4E.EXE", "keen4e.exe", true},
+      {"KEEN4E.EXE", "KEEN4E.EX", false},  {"KEEN4E.EX", "KEEN4E.EXE", false},
+      {"MISSISSIPPI", "M*ISS*PI", true},   {"MISSISSIPPI", "M*SS*SS*SS*", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
+    EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.match);
+    EXPECT_EQ(ReferenceMatch(c.name, c.pattern), c.match);
+  }
+}
+
+// Every pattern of up to 6 characters over A, b, * and ? against every name
+// of up to 5 characters over a, B and c.
+TEST(Wildcard, AgreesWithTheStatedRuleOnEverySmallCase) {
+  auto all_texts = [](const std::string& alphabet, std::size_t max_length) {
+    std::vector<std::string> texts = {""};
+    for (std::size_t from = 0; texts.back().size() < max_length;) {
+      const std::size_t to = texts.size();
+      for (std::size_t k = from; k < to; ++k) {
+        for (const char c : alphabet) texts.push_back(texts[k] + c);
+      }
+      from = to;
+    }
+    return texts;
+  };
+  const std::vector<std::string> patterns = all_texts("Ab*?", 6);
+  const std::vector<std::string> names = all_texts("aBc", 5);
+  int differences = 0;
+  for (const std::string& pattern : patterns) {
+    for (const std::string& name : names) {
+      if (MatchWildcard(name, pattern) != ReferenceMatch(name, pattern) && ++differences <= 5) {
+        ADD_FAILURE() << "name \"" << name << "\" pattern \"" << pattern << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+TEST(Wildcard, HostilePatternsAreDecided) {
+  // The stated rule needs a vast number of tries for these; the matcher
+  // must simply answer. Timing is measured in bench/.
+  const std::string name(2000, 'A');
+  std::string pattern;
+  for (int k = 0; k < 40; ++k) pattern += "*A";
+  EXPECT_FALSE(MatchWildcard(name, pattern + "*B"));
+  EXPECT_TRUE(MatchWildcard(name + "B", pattern + "*B"));
+  EXPECT_FALSE(MatchWildcard(name, std::string(300, '*') + std::string(2001, '?')));
+  EXPECT_TRUE(MatchWildcard(name, std::string(300, '*') + std::string(2000, '?')));
+}
+
+class TListMatchingFilesTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Sorted(std::vector<std::string> paths) {
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+  TTempDir dir;
+};
+
+TEST_F(TListMatchingFilesTest, ExistingFileIsItsOwnCandidate) {
+  const std::string path = dir.Write("KEEN4*.EXE", "a file with a star in its name");
+  dir.Write("KEEN4E.EXE", "x");
+  EXPECT_EQ(ListMatchingFiles(path), std::vector<std::string>{path});
+}
+
+TEST_F(TListMatchingFilesTest, PatternIsMatchedInItsDirectory) {
+  dir.Write("KEEN4E.EXE", "x");
+  dir.Write("keen4c.exe", "x");
+  dir.Write("KEEN5E.EXE", "x");
+  std::filesystem::create_directory(dir.File("KEEN4.EXE"));
+  EXPECT_EQ(Sorted(ListMatchingFiles(dir.File("KEEN4*.EXE"))),
+            (std::vector<std::string>{dir.File("KEEN4.EXE"), dir.File("KEEN4E.EXE"), dir.File("keen4c.exe")}));
+  // A name that is not there as written is matched ignoring case.
+  EXPECT_EQ(ListMatchingFiles(dir.File("keen5e.exe")), std::vector<std::string>{dir.File("KEEN5E.EXE")});
+  EXPECT_EQ(ListMatchingFiles(dir.File("KEEN6*.EXE")), std::vector<std::string>{});
+  // A directory part that ends with a separator gets none added.
+  EXPECT_EQ(ListMatchingFiles(dir.Path() + "//KEEN5*.EXE"), std::vector<std::string>{dir.Path() + "/KEEN5E.EXE"});
+}
+
+TEST_F(TListMatchingFilesTest, StarAloneListsEveryEntry) {
+  dir.Write("A.TXT", "x");
+  EXPECT_EQ(Sorted(ListMatchingFiles(dir.File("*"))),
+            (std::vector<std::string>{dir.File("."), dir.File(".."), dir.File("A.TXT")}));
+  EXPECT_EQ(ListMatchingFiles(dir.File("?")), std::vector<std::string>{dir.File(".")});
+}
+
+TEST_F(TListMatchingFilesTest, BarePatternListsNothing) {
+  dir.Write("KEEN4E.EXE", "x");
+  TChangeDir change(dir.Path());
+  EXPECT_EQ(ListMatchingFiles("KEEN4E.EXE"), std::vector<std::string>{"KEEN4E.EXE"});
+  EXPECT_TRUE(ListMatchingFiles("KEEN4*.EXE").empty());
+  EXPECT_TRUE(ListMatchingFiles("keen4e.exe").empty());
+  EXPECT_TRUE(ListMatchingFiles("").empty());
+}
+
+TEST_F(TListMatchingFilesTest, DosNamesAreFoundIgnoringCase) {
+  dir.Write("PATCH/LOADER.BIN", "x");
+  dir.Write("PATCH/KEEN4E.EXE", "x");
+  dir.Write("MAPHEAD.CK4", "x");
+  TChangeDir change(dir.Path());
+  const struct {
+    const char* written;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"patch\\loader.bin", {"PATCH/LOADER.BIN"}},
+      {"maphead.ck4", {"MAPHEAD.CK4"}},
+      {".\\Patch\\Loader.Bin", {"./PATCH/LOADER.BIN"}},
+      {"patch\\keen4*.exe", {"PATCH/KEEN4E.EXE"}},
+      {"patch\\missing.bin", {}},
+      {"patch", {}},
+      {"keen4*.exe", {}},
+      {"pat*\\loader.bin", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(ListMatchingFilesIgnoringCase(c.written), c.found);
+  }
+  const std::string absolute = dir.Path() + "/patch\\LOADER.bin";
+  EXPECT_EQ(ListMatchingFilesIgnoringCase(absolute), std::vector<std::string>{dir.File("PATCH/LOADER.BIN")});
+}
+
+TEST_F(TListMatchingFilesTest, AmbiguousDosNamesAreNotTaken) {
+  dir.Write("a/MAPHEAD.CK4", "x");
+  dir.Write("a/maphead.ck4", "x");
+  dir.Write("b/Data/X.BIN", "x");
+  dir.Write("b/DATA/X.BIN", "x");
+  dir.Write("c/Data/X.BIN", "x");
+  dir.Write("c/DATA/Y.BIN", "x");
+  TChangeDir change(dir.Path());
+  EXPECT_TRUE(ListMatchingFilesIgnoringCase("a\\Maphead.ck4").empty());
+  EXPECT_TRUE(ListMatchingFilesIgnoringCase("b\\data\\x.bin").empty());
+  // Only one of the two folders holds the file: that one is taken.
+  EXPECT_EQ(ListMatchingFilesIgnoringCase("c\\data\\x.bin"), std::vector<std::string>{"c/Data/X.BIN"});
+  // A folder that exists as written is taken as written.
+  EXPECT_EQ(ListMatchingFilesIgnoringCase("b/DATA/x.bin"), std::vector<std::string>{"b/DATA/X.BIN"});
+  // A wildcard pattern needs its folder to be unambiguous too.
+  EXPECT_TRUE(ListMatchingFilesIgnoringCase("b\\data\\*.BIN").empty());
+}
+
+}  // namespace
+}  // namespace velkorn::test
