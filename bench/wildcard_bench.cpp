@@ -39,7 +39,8 @@ BENCHMARK(BM_MatchWildcardLongLiteral)->Args({255, 64})->Args({4096, 256});
 // A star run with question marks that leaves one character too few.
 void BM_MatchWildcardQuestionMarks(benchmark::State& state) {
   const std::string name(static_cast<std::size_t>(state.range(0)), 'a');
-  const std::string pattern = std::string(64, '*') + std::string(static_cast<std::size_t>(state.range(0)) + 1, '?');
+  const std::string pattern =
+      std::string(64, '*') + std::string(static_cast<std::size_t>(state.range(0)) + 1, '?');
   for (auto _ : state) benchmark::DoNotOptimize(MatchWildcard(name, pattern));
 }
 BENCHMARK(BM_MatchWildcardQuestionMarks)->Arg(255)->Arg(4096);

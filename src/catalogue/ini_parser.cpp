@@ -50,9 +50,12 @@ std::string Trim(const std::string& text) {
 
 int DigitValue(char c, int base) {
   int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (c >= '0' && c <= '9')
+    value = c - '0';
+  else if (c >= 'A' && c <= 'F')
+    value = c - 'A' + 10;
+  else if (c >= 'a' && c <= 'f')
+    value = c - 'a' + 10;
   return value < base ? value : -1;
 }
 
@@ -227,7 +230,8 @@ int TIniParser::SetString(const std::string& section, const std::string& key, co
   return SetIniValue(section, key, value);
 }
 
-std::int32_t TIniParser::GetInt(const std::string& section, const std::string& key, std::int32_t default_value) {
+std::int32_t TIniParser::GetInt(const std::string& section, const std::string& key,
+                                std::int32_t default_value) {
   const std::string text = GetString(section, key, "");
   if (!text.empty()) return ParseIniInteger<std::int32_t>(text);
   if (_add) SetInt(section, key, default_value);
@@ -238,7 +242,8 @@ int TIniParser::SetInt(const std::string& section, const std::string& key, std::
   return SetIniValue(section, key, std::to_string(value));
 }
 
-std::int64_t TIniParser::GetLong(const std::string& section, const std::string& key, std::int64_t default_value) {
+std::int64_t TIniParser::GetLong(const std::string& section, const std::string& key,
+                                 std::int64_t default_value) {
   const std::string text = GetString(section, key, "");
   if (!text.empty()) return ParseIniInteger<std::int64_t>(text);
   if (_add) SetLong(section, key, default_value);

@@ -1,14 +1,173 @@
-#include "app/patcher.h"
+#include <algorithm>
 
-// TODO: finding, identifying and opening target files.
+#include "app/patcher.h"
+#include "catalogue/ini_parser.h"
+#include "catalogue/load_executable.h"
+#include "catalogue/wildcard.h"
+#include "image/binary.h"
+#include "image/executable.h"
+#include "platform/filesystem.h"
+
+// Finding, identifying and opening the file a script names. Open modes:
+// 0 a data file (%FILE), 1 an executable (%EXEFILE), 2 an executable of a
+// catalogued release of the extension (%EXT).
 
 namespace velkorn {
 
-std::vector<std::string> TPatcher::FindBinaries(const std::string&, std::int32_t, int, const std::string&) {
-  return {};
+namespace {
+
+constexpr int DataFileMode = 0;
+constexpr int ReleaseMode = 2;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string WithoutQuotes(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+  return text;
 }
-int TPatcher::OpenBinary(const std::string&, std::int32_t, int, bool, const std::string&) { return -1; }
-int TPatcher::ListSupportedVersions(const std::string&) { return 0; }
-std::string TPatcher::GetExeVersion(const std::string&, std::int32_t) { return ""; }
+
+std::string WithoutWildcards(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return IsWildcardChar(c); }), text.end());
+  return text;
+}
+
+std::string DosForm(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// The candidates that suit the mode: executables are loaded (unpacked when
+// packed) only to read their image size, and dropped again.
+std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std::string>& candidates,
+                                        std::int32_t size, int mode, const std::string& ext) {
+  // Identifying candidates must not identify the patcher's file: when the
+  // user then cancels the requester, the release state stays as it was.
+  const std::string inisection = patcher.inisection;
+  std::vector<std::string> selected;
+  for (const std::string& candidate : candidates) {
+    if (mode == DataFileMode) {
+      if (size == -1 || FileSize(candidate) == size) selected.push_back(candidate);
+      continue;
+    }
+    const auto image = LoadExecutable(candidate);
+    if (!image) continue;
+    const bool fits = mode == ReleaseMode ? !patcher.GetExeVersion(ext, image->imagesize).empty()
+                                          : size == -1 || size == image->imagesize;
+    if (fits) selected.push_back(candidate);
+  }
+  patcher.inisection = inisection;
+  return selected;
+}
+
+}  // namespace
+
+std::vector<std::string> TPatcher::FindBinaries(const std::string& pattern, std::int32_t size, int mode,
+                                                const std::string& ext) {
+  return SelectBinaries(*this, ListMatchingFiles(pattern), size, mode, ext);
+}
+
+int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mode, bool force,
+                         const std::string& ext) {
+  std::string name = name_text;
+  std::string url = WithoutQuotes(name);
+
+  // As written, then next to the script; a name written on DOS (other
+  // letter case, "\" between folders) is looked up only when neither finds
+  // anything, so a file that exists as written always wins.
+  std::vector<std::string> candidates = FindBinaries(url, size, mode, ext);
+  if (candidates.empty()) {
+    candidates = FindBinaries(workdir + url, size, mode, ext);
+    if (!candidates.empty()) url = workdir + url;
+  }
+  if (candidates.empty())
+    candidates = SelectBinaries(*this, ListMatchingFilesIgnoringCase(url), size, mode, ext);
+  if (candidates.empty()) {
+    candidates = SelectBinaries(*this, ListMatchingFilesIgnoringCase(workdir + url), size, mode, ext);
+    if (!candidates.empty()) url = workdir + url;
+  }
+  if (candidates.size() == 1) {
+    url = candidates.front();
+  } else {
+    force = true;
+  }
+
+  if (!IsFile(url) || force) {
+    std::string initial = AbsolutePath(url);
+    if (HasWildcards(initial)) initial = WithoutWildcards(initial);
+    url = toolkit.RequestFile(
+        {TRequestKind::OpenTarget, "Open " + Quoted(name) + " for patching...", "", initial});
+    if (!url.empty()) name = url;
+  }
+  if (url.empty()) {
+    HandleIssue("User aborted Open " + Quoted(name) + " dialog", severity::Error);
+    return -1;
+  }
+
+  if (mode == DataFileMode) {
+    binary = TBinary::LoadFile(url);
+  } else {
+    binary = LoadExecutable(url);
+  }
+  if (!binary) {
+    HandleIssue("ERROR: cannot read " + Quoted(name), severity::Error);
+    return 0;
+  }
+
+  warned_version = false;
+  io_position = 0;
+  io_name = name;
+  io_url = url;
+  inisection.clear();
+  exeversion.clear();
+  gotversion = false;
+  badversion = false;
+  // Records left by a file that was abandoned belong to that file; the
+  // overlap check of this one must not see them.
+  PatchList.clear();
+
+  if (size == -1) {
+    HandleIssue("WARNING: size of file " + Quoted(name) + " is ignored (size is " +
+                    std::to_string(binary->imagesize) + " bytes)",
+                severity::Warning);
+  } else if (mode != ReleaseMode && size != binary->imagesize) {
+    HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(binary->imagesize) +
+                    " bytes (expected " + std::to_string(size) + " bytes)",
+                severity::Error);
+    binary.reset();
+    return 0;
+  }
+
+  const bool executable = dynamic_cast<TExecutable*>(binary.get()) != nullptr;
+  HandleIssue((executable ? "Executable " : "File ") + Quoted(DosForm(url)) + " opened for patching",
+              severity::Note);
+  return 1;
+}
+
+// Lists the known releases of an extension: "Supported versions for CK4 are:"
+int TPatcher::ListSupportedVersions(const std::string& ext) {
+  const std::int32_t count = ini->GetInt(ext, "known versions", 0);
+  if (count < 1) {
+    HandleIssue(ext + " is not supported", severity::Warning);
+    return 0;
+  }
+  HandleIssue("Supported versions for " + ext + " are:", severity::Note);
+  for (std::int32_t i = 0; i < count; ++i) {
+    HandleIssue(ini->GetString(ext, "version[" + std::to_string(i) + "]", ""), severity::Plain);
+  }
+  return 0;
+}
+
+// The release whose exesize equals the image size; the first one listed wins.
+std::string TPatcher::GetExeVersion(const std::string& ext, std::int32_t size) {
+  const std::int32_t count = ini->GetInt(ext, "known versions", 0);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::string version = ini->GetString(ext, "version[" + std::to_string(i) + "]", "");
+    if (ini->GetInt(ext + "::" + version, "exesize", 0) == size) {
+      inisection = ext + "::" + version;
+      return version;
+    }
+  }
+  return "";
+}
 
 }  // namespace velkorn

@@ -1,19 +1,359 @@
-#include "app/patcher.h"
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
-// TODO: %FILE, %EXEFILE, %PATCHFILE, %NEWPARAS, %DUMPBASE, %DUMP.
+#include "app/patcher.h"
+#include "image/executable.h"
+#include "platform/dos_path.h"
+#include "platform/filesystem.h"
+#include "platform/stream.h"
+#include "script/parser.h"
+#include "script/token.h"
+#include "stream/format.h"
+
+// File commands: choosing the current file, copying files into it,
+// inserting paragraphs into an executable, and dumping parts of it.
 
 namespace velkorn {
 
-int TPatcher::PatchFile(const std::string&, const std::string&, std::int32_t, std::int32_t, std::int32_t,
-                        std::int32_t, std::int32_t) {
+namespace {
+
+constexpr int DataFileMode = 0;
+constexpr int ExecutableMode = 1;
+// %NEWPARAS counts stop below 0xA000 paragraphs, the start of video memory.
+constexpr std::int32_t ParagraphLimit = 0xA000;
+constexpr std::int64_t CopyChunkBytes = 64 * 1024;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string WithoutQuotes(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+  return text;
+}
+
+std::string DosForm(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+}  // namespace
+
+// %FILE "GAMEMAPS.CK4" 12345      -- a data file of exactly 12345 bytes
+// %EXEFILE KEEN4E.EXE -1          -- an executable of any size
+int TPatcher::FileCommand(bool executable) {
+  warned_patch = true;
+  FinishBinary(false);
+  const std::string name = parser->GetToken();
+  const std::int32_t size = ParseNumber(parser->GetToken());
+  OpenBinary(name, size, executable ? ExecutableMode : DataFileMode, false, "");
   return 0;
 }
-int TPatcher::FileCommand(bool) { return 0; }
-bool TPatcher::CheckFileOpen(const std::string&, bool) { return false; }
-void TPatcher::PatchFileCommand() {}
-void TPatcher::NewParasCommand() {}
-void TPatcher::DumpBaseCommand() {}
-void TPatcher::DumpCommand() {}
+
+bool TPatcher::CheckFileOpen(const std::string& command, bool executable_required) {
+  const std::string line = std::to_string(parser ? parser->lineNumber : 0);
+  if (executable_required && !dynamic_cast<TExecutable*>(binary.get())) {
+    HandleIssue("ERROR: encountered " + command + " command at line " + line +
+                    " before an executable file was opened",
+                severity::Error);
+    return false;
+  }
+  if (!binary) {
+    HandleIssue("ERROR: encountered " + command + " command at line " + line + " before a file was opened",
+                severity::Error);
+    return false;
+  }
+  return true;
+}
+
+int TPatcher::PatchFile(const std::string& name, const std::string& command, std::int32_t line,
+                        std::int32_t seek, std::int32_t length, std::int32_t max_size,
+                        std::int32_t alt_size) {
+  if (!binary) return 0;
+  const std::string line_text = std::to_string(line);
+
+  // As written, next to the script, then the same two written on DOS.
+  std::string path;
+  for (const std::string& candidate : {name, workdir + name}) {
+    if (path.empty() && IsFile(candidate)) path = candidate;
+  }
+  for (const std::string& candidate : {name, workdir + name}) {
+    if (path.empty()) path = FindFileIgnoringCase(candidate);
+  }
+  if (path.empty()) {
+    path = toolkit.RequestFile({TRequestKind::OpenSource,
+                                "Open " + Quoted(name) + " for patching into " +
+                                    Quoted(StripExtension(StripDirectory(io_name))) + " ...",
+                                "", AbsolutePath(name)});
+  }
+  if (path.empty()) {
+    HandleIssue("ERROR: user aborted %" + command + " " + name + " instruction at line " + line_text,
+                severity::Error);
+    return 0;
+  }
+  const TStreamPtr source = OpenStream(path, TOpenMode::Read);
+  if (!source) {
+    HandleIssue("ERROR: cannot open file " + path + " %" + command + " instruction at line " + line_text,
+                severity::Error);
+    return 0;
+  }
+  HandleIssue("Processing %" + command + " command with URL " + Quoted(DosForm(path)), severity::Note);
+
+  // A seek at or past the end leaves nothing to copy, not a negative amount.
+  const std::int64_t available = std::max<std::int64_t>(0, source->Size() - seek);
+  std::int64_t count = length;
+  bool warned_short = false;
+  if (count == -1) {
+    count = available;
+  } else if (count > available) {
+    HandleIssue("WARNING: " + name + " is " + std::to_string(count - available) + " byte(s) too short!",
+                severity::Warning);
+    count = available;
+    warned_short = true;
+  }
+  if (max_size != -1 && count != alt_size && count != max_size) {
+    if (count < max_size) {
+      const bool alternative_fits = alt_size >= 0 && count >= alt_size;
+      if (!alternative_fits && !warned_short) {
+        HandleIssue("WARNING: " + name + " is " + std::to_string(max_size - count) + " byte(s) too short!",
+                    severity::Warning);
+      }
+    } else {
+      HandleIssue("WARNING: " + name + " is " + std::to_string(count - max_size) +
+                      " byte(s) too long! Skipping the bytes at the end.",
+                  severity::Warning);
+      count = max_size;
+    }
+  }
+
+  // A negative length, which only a caller can pass, copies up to the end.
+  const bool limited = count >= 0;
+  if (count != 0 && source->Seek(seek) == seek) {
+    std::vector<std::uint8_t> chunk(
+        static_cast<std::size_t>(limited ? std::min(count, CopyChunkBytes) : CopyChunkBytes));
+    bool copying = true;
+    while (copying) {
+      const auto want = static_cast<std::int64_t>(chunk.size());
+      const std::int64_t got = source->Read(chunk.data(), limited ? std::min(count, want) : want);
+      if (got <= 0) break;
+      for (std::int64_t k = 0; k < got; ++k) {
+        if (io_position < 0 || io_position >= binary->imagesize) {
+          HandleIssue("ERROR: trying to patch out-of-range byte in %" + command + " " + Quoted(name) +
+                          " at line " + line_text + ". Instruction aborted.",
+                      severity::Error);
+          copying = false;
+          break;
+        }
+        binary->PatchByte(io_position, chunk[static_cast<std::size_t>(k)]);
+        ++io_position;
+        if (limited && --count == 0) {
+          copying = false;
+          break;
+        }
+      }
+    }
+  }
+  ProcessMessages(binary.get(), line);
+  source->Close();
+  return 0;
+}
+
+// %PATCHFILE $1F040 "NAMES.BIN"            -- the whole file from offset $1F040
+// %PATCHFILE $1F040 "NAMES.BIN" 16 32      -- 32 bytes of it from its byte 16
+void TPatcher::PatchFileCommand() {
+  TPatchInfo patch;
+  patch.firstline = parser->lineNumber;
+  if (!binary && !warned_patch) {
+    HandleIssue("ERROR: encountered %PATCHFILE instruction at line " + std::to_string(parser->lineNumber) +
+                    " before a file was opened",
+                severity::Error);
+    warned_patch = true;
+  }
+  if (!exeversion.empty() && !gotversion && !warned_version) {
+    HandleIssue("WARNING: encountered raw %PATCHFILE command without a %VERSION command at line " +
+                    std::to_string(parser->lineNumber),
+                severity::Warning);
+    warned_version = true;
+  }
+
+  const std::string offset_token = parser->GetToken();
+  if (!IsNumber(offset_token)) {
+    HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) +
+                    " in %PATCHFILE instruction at line " + std::to_string(parser->lineNumber),
+                severity::Error);
+    return;
+  }
+  io_position = ParseNumber(offset_token);
+  patch.firstoff = io_position;
+  std::int32_t seek = 0;
+  std::int32_t length = -1;
+
+  const std::string source = parser->GetToken();
+  std::int32_t line = parser->lineNumber;
+  token = parser->GetToken();
+  if (!IsNumber(token)) {
+    gotToken = true;
+  } else {
+    line = parser->lineNumber;
+    seek = ParseNumber(token);
+    if (seek < 0) {
+      HandleIssue("ERROR: illegal seek value " + FormatHexDec(seek) + " in %PATCHFILE command at line " +
+                      std::to_string(parser->lineNumber),
+                  severity::Error);
+      return;
+    }
+    token = parser->GetToken();
+    if (!IsNumber(token)) {
+      gotToken = true;
+    } else {
+      line = parser->lineNumber;
+      length = ParseNumber(token);
+      if (length < 0) {
+        HandleIssue("ERROR: illegal length value " + FormatHexDec(length) +
+                        " in %PATCHFILE command at line " + std::to_string(parser->lineNumber),
+                    severity::Error);
+        return;
+      }
+    }
+  }
+  if (badversion) return;
+
+  PatchFile(WithoutQuotes(source), "PATCHFILE", line, seek, length, -1, -1);
+  if (io_position != patch.firstoff) {
+    patch.lastoff = io_position - 1;
+    patch.lastline = line;
+    AddPatch(patch);
+  }
+}
+
+// %NEWPARAS 2   -- 32 zero bytes in front of the load image
+void TPatcher::NewParasCommand() {
+  const std::string count_token = parser->GetToken();
+  const std::string line = std::to_string(parser->lineNumber);
+  const std::string aborted = "\nPatching " + Quoted(io_name) + " aborted.";
+  if (!IsNumber(count_token)) {
+    HandleIssue("ERROR: expected size but found " + Quoted(count_token) +
+                    " in %NEWPARAS instruction at line " + line + aborted,
+                severity::Error);
+    AbandonBinary();
+    return;
+  }
+  const std::int32_t count = ParseNumber(count_token);
+  if (count <= 0 || count >= ParagraphLimit) {
+    HandleIssue("ERROR: illegal size value " + FormatHexDec(count) + " in %NEWPARAS instruction at line " +
+                    line + aborted,
+                severity::Error);
+    AbandonBinary();
+    return;
+  }
+  if (!binary) {
+    if (!warned_patch) {
+      HandleIssue("ERROR: encountered %NEWPARAS instruction at line " + line + " before a file was opened",
+                  severity::Error);
+    }
+    return;
+  }
+  auto* executable = dynamic_cast<TExecutable*>(binary.get());
+  if (!executable) {
+    HandleIssue("ERROR: trying to use %NEWPARAS instruction for a non-executable file at line " + line,
+                severity::Error);
+    return;
+  }
+  const bool failed = executable->InsertParagraphs(static_cast<std::uint16_t>(count));
+  ProcessMessages(binary.get(), parser->lineNumber);
+  if (failed) {
+    FlushMessages();
+    HandleIssue("ERROR: Cannot insert paragraphs. Patching " + Quoted(io_name) + " aborted at line " + line,
+                severity::Error);
+    AbandonBinary();
+    return;
+  }
+  // Everything in the load image moved up, the patched ranges with it.
+  const std::int32_t moved = count * ParagraphBytes;
+  for (TPatchInfo& patch : PatchList) {
+    patch.firstoff += moved;
+    patch.lastoff += moved;
+  }
+}
+
+// %DUMPBASE $0800   -- relocated words in dumps as if loaded at segment $0800
+void TPatcher::DumpBaseCommand() {
+  if (!binary) return;
+  token = parser->GetToken();
+  if (IsNumber(token)) {
+    dumpBase = ParseInteger(token);
+  } else {
+    HandleIssue("ERROR: expected number but found " + Quoted(token), severity::Error);
+    gotToken = true;
+  }
+}
+
+// %DUMP "LEVELS.BIN" $1F040 $300   -- $300 bytes from $1F040 into a file
+void TPatcher::DumpCommand() {
+  const std::string target = parser->GetToken();
+  std::int32_t offset = 0;
+  std::int32_t length = -1;
+  bool skipped = badversion;
+  token = parser->GetToken();
+  if (!IsNumber(token)) {
+    gotToken = true;
+  } else {
+    offset = ParseNumber(token);
+    if (offset < 0 || (binary && offset >= binary->imagesize)) {
+      HandleIssue("ERROR: illegal offset value " + FormatHexDec(offset) + " in %DUMP command at line " +
+                      std::to_string(parser->lineNumber),
+                  severity::Error);
+      skipped = true;
+    }
+    token = parser->GetToken();
+    if (!IsNumber(token)) {
+      gotToken = true;
+    } else {
+      length = ParseNumber(token);
+      if (length < 0 || (binary && std::int64_t{offset} + length > binary->imagesize)) {
+        HandleIssue("ERROR: illegal length value " + FormatHexDec(length) + " in %DUMP command at line " +
+                        std::to_string(parser->lineNumber),
+                    severity::Error);
+        skipped = true;
+      }
+    }
+  }
+  if (!binary || skipped) return;
+
+  const std::string path = toolkit.RequestFile(
+      {TRequestKind::SaveDump, "Dump " + target + " as ...", "", workdir + WithoutQuotes(target)});
+  if (path.empty()) return;
+  if (length == -1) length = binary->imagesize - offset;
+
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(length));
+  const auto* executable = dynamic_cast<const TExecutable*>(binary.get());
+  const std::int32_t end = offset + length;
+  for (std::int32_t at = offset; at < end;) {
+    const std::uint8_t low = binary->data[static_cast<std::size_t>(at)];
+    if (!executable || !executable->Relocations.Contains(at)) {
+      bytes.push_back(low);
+      ++at;
+      continue;
+    }
+    // A relocated segment word as the program sees it when loaded at the
+    // dump base; a word cut by the end of the range keeps its low byte.
+    const std::uint8_t high = at + 1 < binary->imagesize ? binary->data[static_cast<std::size_t>(at) + 1] : 0;
+    const auto word = static_cast<std::uint16_t>(low + 256u * high + static_cast<std::uint32_t>(dumpBase));
+    bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    if (end - at >= 2) bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+    at += 2;
+  }
+
+  // Written beside the chosen path and moved over it only when complete.
+  const auto output = TAtomicFileStream::Create(path);
+  const bool written =
+      output && output->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size())) && output->Commit();
+  if (!written) {
+    if (output) output->Close();
+    HandleIssue("ERROR: cannot write " + Quoted(path), severity::Error);
+  }
+}
+
 void TPatcher::AbandonBinary() { binary.reset(); }
 
 }  // namespace velkorn

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -298,6 +300,39 @@ class TQtToolkitTests : public QObject {
     QCOMPARE(caption, QString("Save log as..."));
     QCOMPARE(ReadFile(target), std::string("zero\none\twith tab\ntwo\nthree\n"));
     QVERIFY(!view->WriteLog(dir.filePath("no/such/dir/log.txt").toStdString()));
+  }
+
+  void RunsTheDemoAndSavesWhereTheUserChose() {
+    QTemporaryDir dir;
+    for (const char* name : {"demo.pat", "DEMO.EXE"}) {
+      QVERIFY(QFile::copy(QString(VELKORN_SOURCE_DIR "/examples/demo/") + name, dir.filePath(name)));
+    }
+    const QString target = dir.filePath("PATCHED.EXE");
+    QStringList asked;
+    AnswerNextDialog([&](QWidget* confirm) {
+      asked << qobject_cast<QMessageBox*>(confirm)->text();
+      ClickButton(confirm, QMessageBox::Ok);
+      AnswerNextDialog([&](QWidget* modal) {
+        auto* const save = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(save);
+        asked << save->windowTitle();
+        save->selectFile(target);
+        static_cast<QDialog*>(save)->accept();
+      });
+    });
+    TQtToolkit toolkit;
+    QStringList rows;
+    WhenWaiting(toolkit, [&] {
+      auto* const view = toolkit.MainWindow()->findChild<velkorn::gui::TLogView*>();
+      for (int row = 0; row < view->Model().rowCount(); ++row) rows << view->Model().index(row).data().toString();
+      toolkit.MainWindow()->close();
+    });
+    QCOMPARE(velkorn::RunProgram(std::vector<std::string>{dir.filePath("demo.pat").toStdString()}, toolkit), 0);
+    QCOMPARE(asked, QStringList({"Check for patches that get overwritten by other patches?",
+                                 "Save patched file \"DEMO.EXE\" as..."}));
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.last(), "Patched file was saved to \"" + target + "\"");
+    QVERIFY(QFileInfo(target).size() > 0);
   }
 
   void RunsAScriptAndWaitsUntilClosed() {

@@ -52,6 +52,7 @@ QVariant TLogModel::data(const QModelIndex& index, int role) const {
       return shown;
     }
     case RawTextRole:
+    case Qt::ToolTipRole:  // the whole row, also where the view elides it
       return DecodeRowText(text);
     case IconIndexRole:
       return Icon(index.row());

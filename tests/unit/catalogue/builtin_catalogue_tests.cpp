@@ -17,7 +17,9 @@ class TBuiltinCatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override { ini.LoadIniFile("incbin::patcher.ini", true); }
 
-  std::int32_t Int(const std::string& section, const std::string& key) { return ini.GetInt(section, key, -1); }
+  std::int32_t Int(const std::string& section, const std::string& key) {
+    return ini.GetInt(section, key, -1);
+  }
   std::string Key(const std::string& family, int n) { return family + "[" + std::to_string(n) + "]"; }
 
   TIniParser ini;
@@ -38,7 +40,8 @@ const std::vector<TGame> Games = {
     {"CK3", "KEEN3*.EXE", {{"1.0", 127086}, {"1.31", 127104}}},
     {"CK4", "KEEN4*.EXE", {{"1.4", 251712}, {"cga-1.4", 241792}, {"1.4gt", 253088}}},
     {"CK5", "KEEN5*.EXE", {{"1.4", 254832}, {"cga-1.4", 244496}, {"1.4gt", 256352}}},
-    {"CK6", "KEEN6*.EXE",
+    {"CK6",
+     "KEEN6*.EXE",
      {{"1.0", 254768}, {"1.4", 260432}, {"cga-1.4", 251232}, {"1.5", 259632}, {"cga-1.5", 250704}}},
     {"DD2", "DAVE.EXE", {{"1.0", 215024}, {"1.12", 215360}}},
     {"DD3", "DAVE.EXE", {{"1.0", 207760}, {"1.01", 208432}}},
@@ -69,9 +72,9 @@ TEST_F(TBuiltinCatalogueTest, EveryGameAndReleaseIsKnownWithItsSize) {
 }
 
 TEST_F(TBuiltinCatalogueTest, ReleasesWithoutResourceKeysCarryOnlyTheirSize) {
-  for (const char* release : {"BM1::1.1", "BM1::1.1S", "BM2::1.1", "BM3::1.1", "CK2::1.0", "CK3::1.0", "CK3::1.31",
-                              "DD2::1.0", "DD2::1.12", "DD3::1.0", "DD3::1.01", "DD4::1.01", "MB1::2.1",
-                              "MB1::2.1S", "MB2::2.1", "MB3::2.1", "NIN::1.0"}) {
+  for (const char* release : {"BM1::1.1", "BM1::1.1S", "BM2::1.1", "BM3::1.1", "CK2::1.0", "CK3::1.0",
+                              "CK3::1.31", "DD2::1.0", "DD2::1.12", "DD3::1.0", "DD3::1.01", "DD4::1.01",
+                              "MB1::2.1", "MB1::2.1S", "MB2::2.1", "MB3::2.1", "NIN::1.0"}) {
     SCOPED_TRACE(release);
     // Stored names are upper case.
     ASSERT_TRUE(ini.SectionMap->count(release));
@@ -83,31 +86,28 @@ TEST_F(TBuiltinCatalogueTest, ReleasesWithoutResourceKeysCarryOnlyTheirSize) {
 // Resource offsets as the release table gives them; -1 where there is none.
 struct TReleaseOffsets {
   const char* release;
-  std::int32_t egahead, egadict, egagraph, audiohed, audiodct, audio, gamemaps, maphead, tileinfo, mapdict, name,
-      entry;
+  std::int32_t egahead, egadict, egagraph, audiohed, audiodct, audio, gamemaps, maphead, tileinfo, mapdict,
+      name, entry;
 };
 
+// clang-format off
 const TReleaseOffsets Offsets[] = {
-    {"CK4::1.4", 0x21080, 0x358F6, 0x3292B, 0x20DF0, 0x354F6, 0x32978, 0x32952, 0x24830, 0x249C2, -1, 0x1F040, 0x1F1F0},
-    {"CK4::1.4gt", 0x21560, 0x35DD6, 0x32E0B, 0x212D0, 0x359D6, 0x32E58, 0x32E32, 0x24D10, 0x24EA2, -1, 0x1F520,
-     0x1F6D0},
-    {"CK4::cga-1.4", 0x1EA30, 0x3375C, 0x301EB, 0x1E7A0, 0x3335C, 0x30238, 0x30212, 0x221E0, 0x22372, -1, 0x1CA40,
-     0x1CBF0},
-    {"CK5::1.4", 0x21FC0, 0x362C4, 0x33551, 0x21C80, 0x35EC4, 0x3359E, 0x33578, 0x25990, 0x25B22, -1, 0x20040, 0x201F0},
-    {"CK5::1.4gt", 0x22520, 0x36824, 0x33AB1, 0x221E0, 0x36424, 0x33AFE, 0x33AD8, 0x25EF0, 0x26082, -1, 0x205A0,
-     0x20750},
-    {"CK5::cga-1.4", 0x1F800, 0x33F88, 0x30C6D, 0x1F4C0, 0x33B88, 0x30CBA, 0x30C94, 0x231D0, 0x23362, -1, 0x1D8D0,
-     0x1DA80},
-    {"CK6::1.0", 0x1FB20, 0x35D12, 0x32D86, 0x1F820, 0x35912, 0x32DD4, 0x32DAE, 0x23C50, 0x23DE2, -1, 0x1DA70, 0x1DC40},
-    {"CK6::1.4", 0x20F50, 0x372EE, 0x341EB, 0x20C50, 0x36EEE, 0x34238, 0x34212, 0x25080, 0x25212, -1, 0x1EF40, 0x1F110},
-    {"CK6::cga-1.4", 0x1EB30, 0x35430, 0x31D87, 0x1E830, 0x35030, 0x31DD4, 0x31DAE, 0x22C50, 0x22DE2, -1, 0x1CB70,
-     0x1CD40},
-    {"CK6::1.5", 0x259B0, 0x36F4E, 0x33E4B, 0x256B0, 0x36B4E, 0x33E98, 0x33E72, 0x29AE0, 0x29C72, -1, 0x1EBA0, 0x1ED70},
-    {"CK6::cga-1.5", 0x1E8A0, 0x351A0, 0x31AF7, 0x1E5A0, 0x34DA0, 0x31B44, 0x31B1E, 0x229C0, 0x22B52, -1, 0x1C8E0,
-     0x1CAB0},
-    {"KDR::1.13", 0x1CB20, 0x29846, 0x26279, 0x22880, 0x2A042, 0x262C2, 0x2629E, 0x1FA50, 0x1FC46, 0x29C46, 0x23FCA, -1},
-    {"KDR::1.05", 0x18DF0, 0x27C94, 0x2434B, 0x1EB50, 0x28490, 0x24398, 0x24372, 0x1BD20, 0x1BF16, 0x28094, 0x221FA, -1},
+    // release       egahead  egadict  egagraph audiohed audiodct audio    gamemaps maphead  tileinfo mapdict  name     entry
+    {"CK4::1.4",     0x21080, 0x358F6, 0x3292B, 0x20DF0, 0x354F6, 0x32978, 0x32952, 0x24830, 0x249C2, -1,      0x1F040, 0x1F1F0},
+    {"CK4::1.4gt",   0x21560, 0x35DD6, 0x32E0B, 0x212D0, 0x359D6, 0x32E58, 0x32E32, 0x24D10, 0x24EA2, -1,      0x1F520, 0x1F6D0},
+    {"CK4::cga-1.4", 0x1EA30, 0x3375C, 0x301EB, 0x1E7A0, 0x3335C, 0x30238, 0x30212, 0x221E0, 0x22372, -1,      0x1CA40, 0x1CBF0},
+    {"CK5::1.4",     0x21FC0, 0x362C4, 0x33551, 0x21C80, 0x35EC4, 0x3359E, 0x33578, 0x25990, 0x25B22, -1,      0x20040, 0x201F0},
+    {"CK5::1.4gt",   0x22520, 0x36824, 0x33AB1, 0x221E0, 0x36424, 0x33AFE, 0x33AD8, 0x25EF0, 0x26082, -1,      0x205A0, 0x20750},
+    {"CK5::cga-1.4", 0x1F800, 0x33F88, 0x30C6D, 0x1F4C0, 0x33B88, 0x30CBA, 0x30C94, 0x231D0, 0x23362, -1,      0x1D8D0, 0x1DA80},
+    {"CK6::1.0",     0x1FB20, 0x35D12, 0x32D86, 0x1F820, 0x35912, 0x32DD4, 0x32DAE, 0x23C50, 0x23DE2, -1,      0x1DA70, 0x1DC40},
+    {"CK6::1.4",     0x20F50, 0x372EE, 0x341EB, 0x20C50, 0x36EEE, 0x34238, 0x34212, 0x25080, 0x25212, -1,      0x1EF40, 0x1F110},
+    {"CK6::cga-1.4", 0x1EB30, 0x35430, 0x31D87, 0x1E830, 0x35030, 0x31DD4, 0x31DAE, 0x22C50, 0x22DE2, -1,      0x1CB70, 0x1CD40},
+    {"CK6::1.5",     0x259B0, 0x36F4E, 0x33E4B, 0x256B0, 0x36B4E, 0x33E98, 0x33E72, 0x29AE0, 0x29C72, -1,      0x1EBA0, 0x1ED70},
+    {"CK6::cga-1.5", 0x1E8A0, 0x351A0, 0x31AF7, 0x1E5A0, 0x34DA0, 0x31B44, 0x31B1E, 0x229C0, 0x22B52, -1,      0x1C8E0, 0x1CAB0},
+    {"KDR::1.13",    0x1CB20, 0x29846, 0x26279, 0x22880, 0x2A042, 0x262C2, 0x2629E, 0x1FA50, 0x1FC46, 0x29C46, 0x23FCA, -1},
+    {"KDR::1.05",    0x18DF0, 0x27C94, 0x2434B, 0x1EB50, 0x28490, 0x24398, 0x24372, 0x1BD20, 0x1BF16, 0x28094, 0x221FA, -1},
 };
+// clang-format on
 
 // Resource sizes per release: egahead, audiohed, maphead, tileinfo, and the
 // name spaces of egagraph / audio / gamemaps.
@@ -162,16 +162,18 @@ struct TLevelSizes {
 
 const std::map<std::string, TLevelSizes> GalaxyLevels = {
     {"CK4",
-     {{0x10, 0x10, 0x10, 0x20, 0x20, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x20, 0x20, 0x30, 0x20, 0x10, 0x10, 0x10, 0x20},
-      {0x20, 0x30, 0x20, 0x30, 0x40, 0x30, 0x30, 0x20, 0x30, 0x20, 0x30, 0x30, 0x30, 0x40, 0x40, 0x30, 0x30, 0x30,
-       0x40}}},
+     {{0x10, 0x10, 0x10, 0x20, 0x20, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x20, 0x20, 0x30, 0x20, 0x10, 0x10,
+       0x10, 0x20},
+      {0x20, 0x30, 0x20, 0x30, 0x40, 0x30, 0x30, 0x20, 0x30, 0x20, 0x30, 0x30, 0x30, 0x40, 0x40, 0x30, 0x30,
+       0x30, 0x40}}},
     {"CK5",
      {{0x10, 0x20, 0x10, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x10, 0x10, 0x10},
       {0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x40, 0x30, 0x30, 0x30, 0x40}}},
     {"CK6",
-     {{0x10, 0x20, 0x10, 0x20, 0x20, 0x10, 0x20, 0x10, 0x20, 0x10, 0x10, 0x10, 0x20, 0x20, 0x20, 0x20, 0x10, 0x20, 0x10},
-      {0x20, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x20, 0x30, 0x30, 0x30, 0x50, 0x30, 0x40, 0x40, 0x40, 0x30, 0x30,
-       0x30}}},
+     {{0x10, 0x20, 0x10, 0x20, 0x20, 0x10, 0x20, 0x10, 0x20, 0x10, 0x10, 0x10, 0x20, 0x20, 0x20, 0x20, 0x10,
+       0x20, 0x10},
+      {0x20, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x20, 0x30, 0x30, 0x30, 0x50, 0x30, 0x40, 0x40, 0x40, 0x30,
+       0x30, 0x30}}},
 };
 
 TEST_F(TBuiltinCatalogueTest, GalaxyLevelTextSlotsLieBackToBack) {
@@ -182,7 +184,8 @@ TEST_F(TBuiltinCatalogueTest, GalaxyLevelTextSlotsLieBackToBack) {
     SCOPED_TRACE(r);
     std::int32_t next = o.name;
     for (const char* family : {"name", "entry"}) {
-      const std::vector<std::int32_t>& slots = std::string(family) == "name" ? sizes->second.names : sizes->second.entries;
+      const std::vector<std::int32_t>& slots =
+          std::string(family) == "name" ? sizes->second.names : sizes->second.entries;
       for (int n = 0; n < static_cast<int>(slots.size()); ++n) {
         SCOPED_TRACE(Key(family, n));
         EXPECT_EQ(Int(r, Key(std::string(family) + ".offset", n)), next);
@@ -212,7 +215,8 @@ TEST_F(TBuiltinCatalogueTest, KeenDreamsLevelNames) {
     std::int32_t next = Int(r, "name.offset[0]");
     for (int n = 0; n < 19; ++n) {
       SCOPED_TRACE(n);
-      EXPECT_EQ(ini.GetString(r, Key("name.maxsize", n), ""), std::to_string(sizes[static_cast<std::size_t>(n)]));
+      EXPECT_EQ(ini.GetString(r, Key("name.maxsize", n), ""),
+                std::to_string(sizes[static_cast<std::size_t>(n)]));
       if (n == 17) continue;
       EXPECT_EQ(Int(r, Key("name.offset", n)), next);
       next += sizes[static_cast<std::size_t>(n)];
@@ -230,14 +234,13 @@ TEST_F(TBuiltinCatalogueTest, MultiLineHints) {
     int level;
     std::vector<std::int32_t> widths;
   };
-  const std::vector<THint> vorticons = {{2, std::vector<std::int32_t>(7, 20)},
-                                        {6, std::vector<std::int32_t>(7, 20)},
-                                        {9, std::vector<std::int32_t>(7, 20)},
-                                        {10, std::vector<std::int32_t>(7, 20)},
-                                        {11, std::vector<std::int32_t>(4, 20)},
-                                        {12, {20, 20, 20, 21, 20, 20, 20}},
-                                        {15, std::vector<std::int32_t>(6, 20)}};
-  const std::vector<THint> keen2 = {{8, std::vector<std::int32_t>(8, 22)}, {10, std::vector<std::int32_t>(11, 22)}};
+  const std::vector<THint> vorticons = {
+      {2, std::vector<std::int32_t>(7, 20)},  {6, std::vector<std::int32_t>(7, 20)},
+      {9, std::vector<std::int32_t>(7, 20)},  {10, std::vector<std::int32_t>(7, 20)},
+      {11, std::vector<std::int32_t>(4, 20)}, {12, {20, 20, 20, 21, 20, 20, 20}},
+      {15, std::vector<std::int32_t>(6, 20)}};
+  const std::vector<THint> keen2 = {{8, std::vector<std::int32_t>(8, 22)},
+                                    {10, std::vector<std::int32_t>(11, 22)}};
   const struct {
     const char* release;
     std::int32_t first;
@@ -273,15 +276,19 @@ TEST_F(TBuiltinCatalogueTest, TemplateSection) {
   const auto& keys = ini.SectionMap->at("::");
   // exesize, 9 offsets, 6 sizes, 2 alternative sizes, 19 + 19 level slots.
   EXPECT_EQ(keys.size(), 1u + 9 + 6 + 2 + 2 * 19 + 2 * 19);
-  const std::map<std::string, std::string> filled = {{"MAPHEAD.MAXSIZE", "402"},  {"EGADICT.MAXSIZE", "1024"},
-                                                     {"AUDIODCT.MAXSIZE", "1024"}, {"EGADICT.ALTSIZE", "1020"},
+  const std::map<std::string, std::string> filled = {{"MAPHEAD.MAXSIZE", "402"},
+                                                     {"EGADICT.MAXSIZE", "1024"},
+                                                     {"AUDIODCT.MAXSIZE", "1024"},
+                                                     {"EGADICT.ALTSIZE", "1020"},
                                                      {"AUDIODCT.ALTSIZE", "1020"}};
   for (const auto& [key, value] : keys) {
     const auto fill = filled.find(key);
     EXPECT_EQ(value, fill == filled.end() ? "" : fill->second) << key;
   }
-  for (const char* key : {"EGAGRAPH.MAXSIZE", "AUDIO.MAXSIZE", "GAMEMAPS.MAXSIZE"}) EXPECT_FALSE(keys.count(key));
-  for (const char* key : {"EXESIZE", "EGAGRAPH.OFFSET", "ENTRY.MAXSIZE[18]", "NAME.OFFSET[0]"}) EXPECT_TRUE(keys.count(key));
+  for (const char* key : {"EGAGRAPH.MAXSIZE", "AUDIO.MAXSIZE", "GAMEMAPS.MAXSIZE"})
+    EXPECT_FALSE(keys.count(key));
+  for (const char* key : {"EXESIZE", "EGAGRAPH.OFFSET", "ENTRY.MAXSIZE[18]", "NAME.OFFSET[0]"})
+    EXPECT_TRUE(keys.count(key));
 }
 
 TEST_F(TBuiltinCatalogueTest, TextForm) {
@@ -292,8 +299,8 @@ TEST_F(TBuiltinCatalogueTest, TextForm) {
   const std::string separator = ";" + std::string(78, '=');
   const std::string crlf = "\r\n";
   EXPECT_NE(text.find(crlf + crlf + separator + crlf + crlf + "[BM1::1.1]" + crlf), std::string::npos);
-  EXPECT_NE(text.find(crlf + separator + crlf + "; TEMPLATE FOR NEW GALAXY-STYLE GAME DECLARATIONS" + crlf + separator +
-                      crlf + "[::]" + crlf),
+  EXPECT_NE(text.find(crlf + separator + crlf + "; TEMPLATE FOR NEW GALAXY-STYLE GAME DECLARATIONS" + crlf +
+                      separator + crlf + "[::]" + crlf),
             std::string::npos);
   EXPECT_EQ(text.substr(0, 7), "[BM1]\r\n");
   EXPECT_NE(text.find("exefile        = BMENACE1.EXE\r\n"), std::string::npos);

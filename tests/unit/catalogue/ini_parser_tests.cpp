@@ -31,13 +31,14 @@ TEST_F(TIniParserTest, HeadersAndKeysIgnoreCaseAndBlanks) {
 }
 
 TEST_F(TIniParserTest, ValuesAreTakenWholeAfterTheFirstEquals) {
-  Load("[S]\n"
-       "exesize =\n"
-       "pair = a=b\n"
-       "five = 5 ; word\n"
-       "inner = two  words\n"
-       "= no key\n"
-       "semi;colon = x\n");
+  Load(
+      "[S]\n"
+      "exesize =\n"
+      "pair = a=b\n"
+      "five = 5 ; word\n"
+      "inner = two  words\n"
+      "= no key\n"
+      "semi;colon = x\n");
   EXPECT_EQ(ini.GetInt("S", "exesize", 77), 77);
   EXPECT_EQ(ini.GetString("S", "exesize", "default"), "");
   EXPECT_EQ(ini.GetString("S", "pair", ""), "a=b");
@@ -49,19 +50,20 @@ TEST_F(TIniParserTest, ValuesAreTakenWholeAfterTheFirstEquals) {
 }
 
 TEST_F(TIniParserTest, UnusableLinesAreSkipped) {
-  Load("before = first section\n"
-       "[]\n"
-       "empty = header\n"
-       "[   ]\n"
-       "blank = header\n"
-       "[A] trailing text\n"
-       "key = 1\n"
-       "; comment = 2\n"
-       "no equals sign\n"
-       "[B = not a header\n"
-       "other = 3\n"
-       "[a]\n"
-       "KEY = 4\n");
+  Load(
+      "before = first section\n"
+      "[]\n"
+      "empty = header\n"
+      "[   ]\n"
+      "blank = header\n"
+      "[A] trailing text\n"
+      "key = 1\n"
+      "; comment = 2\n"
+      "no equals sign\n"
+      "[B = not a header\n"
+      "other = 3\n"
+      "[a]\n"
+      "KEY = 4\n");
   EXPECT_EQ(ini.GetSections(), std::vector<std::string>{"A"});
   EXPECT_EQ(ini.GetString("A", "key", ""), "4");
   EXPECT_EQ(ini.GetString("A", "other", ""), "3");
@@ -117,11 +119,13 @@ TEST_F(TIniParserTest, IntegerSyntax) {
     const char* text;
     std::int32_t value;
   } cases[] = {
-      {"0", 0},           {"135296", 135296},  {"$21080", 135296},   {"$ff", 255},
-      {"$FFFFFFFF", -1},  {"%101", 5},         {"-5", -5},           {"+7", 7},
-      {"-$10", -16},      {"13 apples", 13},   {"0x10", 0},          {"$", 0},
-      {"+", 0},           {"-", 0},            {"word", 0},          {"%102", 2},
-      {"4294967297", 1},  {"2147483648", INT32_MIN}, {"$1g", 1},     {"- 5", 0},
+      {"0", 0},          {"135296", 135296}, {"$21080", 135296},
+      {"$ff", 255},      {"$FFFFFFFF", -1},  {"%101", 5},
+      {"-5", -5},        {"+7", 7},          {"-$10", -16},
+      {"13 apples", 13}, {"0x10", 0},        {"$", 0},
+      {"+", 0},          {"-", 0},           {"word", 0},
+      {"%102", 2},       {"4294967297", 1},  {"2147483648", INT32_MIN},
+      {"$1g", 1},        {"- 5", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -153,7 +157,9 @@ TEST_F(TIniParserTest, FloatingValues) {
 }
 
 TEST_F(TIniParserTest, SectionsAndKeysAreOrderedByCode) {
-  Load("[cga-1.4]\nk=1\n[CK4::cga-1.4]\nk=1\n[CK4::1.4]\nk=1\n[CK1]\nk=1\n[BM1]\nk=1\n[Z]\nb = 1\nA = 2\n_ = 3\n");
+  Load(
+      "[cga-1.4]\nk=1\n[CK4::cga-1.4]\nk=1\n[CK4::1.4]\nk=1\n[CK1]\nk=1\n[BM1]\nk=1\n[Z]\nb = 1\nA = 2\n_ = "
+      "3\n");
   EXPECT_EQ(ini.GetSections(),
             (std::vector<std::string>{"BM1", "CGA-1.4", "CK1", "CK4::1.4", "CK4::CGA-1.4", "Z"}));
   ASSERT_TRUE(ini.SectionMap);
@@ -165,10 +171,19 @@ TEST_F(TIniParserTest, SectionsAndKeysAreOrderedByCode) {
 TEST_F(TIniParserTest, LettersBeyondAsciiAreUpperCasedInLatin1) {
   // "\xE4" is a small a with diaeresis, "\xC4" its capital; the sharp s
   // (\xDF) has no Latin-1 capital and stays.
-  Load("[gr\xE4" "fin]\n\xDF = 1\n");
-  EXPECT_EQ(ini.GetSections(), std::vector<std::string>{"GR\xC4" "FIN"});
-  EXPECT_EQ(ini.GetString("GR\xC4" "FIN", "\xDF", ""), "1");
-  EXPECT_EQ(ini.GetString("gr\xE4" "fin", "\xDF", ""), "1");
+  Load(
+      "[gr\xE4"
+      "fin]\n\xDF = 1\n");
+  EXPECT_EQ(ini.GetSections(), std::vector<std::string>{"GR\xC4"
+                                                        "FIN"});
+  EXPECT_EQ(ini.GetString("GR\xC4"
+                          "FIN",
+                          "\xDF", ""),
+            "1");
+  EXPECT_EQ(ini.GetString("gr\xE4"
+                          "fin",
+                          "\xDF", ""),
+            "1");
 }
 
 TEST_F(TIniParserTest, SaveWritesSortedAlignedText) {

@@ -31,9 +31,11 @@ bool ReferenceWalk(const std::string& name, const std::string& pattern) {
       }
       if (end == pattern.size()) return j + q <= name.size();
       std::size_t literal_end = end;
-      while (literal_end < pattern.size() && pattern[literal_end] != '*' && pattern[literal_end] != '?') ++literal_end;
+      while (literal_end < pattern.size() && pattern[literal_end] != '*' && pattern[literal_end] != '?')
+        ++literal_end;
       const std::string literal = pattern.substr(end, literal_end - end);
-      for (std::size_t at = name.find(literal, j + q); at != std::string::npos; at = name.find(literal, at + 1)) {
+      for (std::size_t at = name.find(literal, j + q); at != std::string::npos;
+           at = name.find(literal, at + 1)) {
         if (ReferenceWalk(name.substr(at + literal.size()), pattern.substr(literal_end))) return true;
       }
       return false;
@@ -72,18 +74,30 @@ TEST(Wildcard, Matches) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"keen4e.exe", "KEEN4*.EXE", true},  {"KEEN4.EXE.BAK", "KEEN4*.EXE", false},
-      {"KEEN4.EXE", "KEEN4*.EXE", true},   {"LEVEL01.CK4", "*.CK?", true},
-      {"LEVEL01.CK", "*.CK?", false},      {"KEEN4E.EXE", "K*N*.EXE", true},
-      {"A", "*?", true},                   {"", "*?", false},
-      {"", "*", true},                     {".", "*", true},
-      {"..", "*", true},                   {"", "", true},
-      {"A", "", false},                    {"", "?", false},
-      {"AB", "A**B", true},                {"AXB", "A*?B", true},
-      {"AB", "A*?B", false},               {"ABAB", "*AB", true},
-      {"ABABC", "*AB*C", true},            {"KEEN4E.EXE", "keen4e.exe", true},
-      {"KEEN4E.EXE", "KEEN4E.EX", false},  {"KEEN4E.EX", "KEEN4E.EXE", false},
-      {"MISSISSIPPI", "M*ISS*PI", true},   {"MISSISSIPPI", "M*SS*SS*SS*", false},
+      {"keen4e.exe", "KEEN4*.EXE", true},
+      {"KEEN4.EXE.BAK", "KEEN4*.EXE", false},
+      {"KEEN4.EXE", "KEEN4*.EXE", true},
+      {"LEVEL01.CK4", "*.CK?", true},
+      {"LEVEL01.CK", "*.CK?", false},
+      {"KEEN4E.EXE", "K*N*.EXE", true},
+      {"A", "*?", true},
+      {"", "*?", false},
+      {"", "*", true},
+      {".", "*", true},
+      {"..", "*", true},
+      {"", "", true},
+      {"A", "", false},
+      {"", "?", false},
+      {"AB", "A**B", true},
+      {"AXB", "A*?B", true},
+      {"AB", "A*?B", false},
+      {"ABAB", "*AB", true},
+      {"ABABC", "*AB*C", true},
+      {"KEEN4E.EXE", "keen4e.exe", true},
+      {"KEEN4E.EXE", "KEEN4E.EX", false},
+      {"KEEN4E.EX", "KEEN4E.EXE", false},
+      {"MISSISSIPPI", "M*ISS*PI", true},
+      {"MISSISSIPPI", "M*SS*SS*SS*", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
@@ -151,13 +165,15 @@ TEST_F(TListMatchingFilesTest, PatternIsMatchedInItsDirectory) {
   dir.Write("keen4c.exe", "x");
   dir.Write("KEEN5E.EXE", "x");
   std::filesystem::create_directory(dir.File("KEEN4.EXE"));
-  EXPECT_EQ(Sorted(ListMatchingFiles(dir.File("KEEN4*.EXE"))),
-            (std::vector<std::string>{dir.File("KEEN4.EXE"), dir.File("KEEN4E.EXE"), dir.File("keen4c.exe")}));
+  EXPECT_EQ(
+      Sorted(ListMatchingFiles(dir.File("KEEN4*.EXE"))),
+      (std::vector<std::string>{dir.File("KEEN4.EXE"), dir.File("KEEN4E.EXE"), dir.File("keen4c.exe")}));
   // A name that is not there as written is matched ignoring case.
   EXPECT_EQ(ListMatchingFiles(dir.File("keen5e.exe")), std::vector<std::string>{dir.File("KEEN5E.EXE")});
   EXPECT_EQ(ListMatchingFiles(dir.File("KEEN6*.EXE")), std::vector<std::string>{});
   // A directory part that ends with a separator gets none added.
-  EXPECT_EQ(ListMatchingFiles(dir.Path() + "//KEEN5*.EXE"), std::vector<std::string>{dir.Path() + "/KEEN5E.EXE"});
+  EXPECT_EQ(ListMatchingFiles(dir.Path() + "//KEEN5*.EXE"),
+            std::vector<std::string>{dir.Path() + "/KEEN5E.EXE"});
 }
 
 TEST_F(TListMatchingFilesTest, StarAloneListsEveryEntry) {

@@ -1,0 +1,25 @@
+#include "catalogue/load_executable.h"
+
+#include "image/lzexe.h"
+#include "stream/memory_stream.h"
+
+namespace velkorn {
+
+std::shared_ptr<TExecutable> LoadExecutable(const std::string& path, bool* unpacked) {
+  // A fresh buffer for every load, released right after: candidates are
+  // loaded one after another only to read their size.
+  const auto buffer = CreateMemoryStream(UnpackBufferBytes);
+  std::shared_ptr<TExecutable> image;
+  const bool from_buffer = buffer && UnpackLZEXE(path, buffer) == 0;
+  if (from_buffer) {
+    buffer->Seek(0);
+    image = TExecutable::LoadFile(buffer);
+  } else {
+    image = TExecutable::LoadFile(path);
+  }
+  if (buffer) buffer->Close();
+  if (unpacked) *unpacked = from_buffer && image;
+  return image;
+}
+
+}  // namespace velkorn
