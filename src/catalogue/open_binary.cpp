@@ -40,6 +40,9 @@ std::string DosForm(std::string path) {
 // packed) only to read their image size, and dropped again.
 std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std::string>& candidates,
                                         std::int32_t size, int mode, const std::string& ext) {
+  // Identifying candidates must not identify the patcher's file: when the
+  // user then cancels the requester, the release state stays as it was.
+  const std::string inisection = patcher.inisection;
   std::vector<std::string> selected;
   for (const std::string& candidate : candidates) {
     if (mode == DataFileMode) {
@@ -52,6 +55,7 @@ std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std
                                           : size == -1 || size == image->imagesize;
     if (fits) selected.push_back(candidate);
   }
+  patcher.inisection = inisection;
   return selected;
 }
 

@@ -106,6 +106,19 @@ TEST_F(TExtCommand, TwoKnownReleasesShowTheRequester) {
   EXPECT_EQ(toolkit.dialogs[0].initialPath, Mod("KEEN4.EXE"));
 }
 
+TEST_F(TExtCommand, LookingAtCandidatesLeavesTheReleaseStateAlone) {
+  Put("mod/KEEN4E.EXE", Keen4);
+  Put("mod/KEEN4C.EXE", Keen4Cga);
+  TChangeDir change(cwd);
+  TPatcher patcher(toolkit);
+  patcher.workdir = Mod("");
+  EXPECT_EQ(patcher.FindBinaries(Mod("KEEN4*.EXE"), 0, 2, "CK4").size(), 2u);
+  EXPECT_EQ(patcher.inisection, "");
+  EXPECT_EQ(patcher.OpenBinary("KEEN4*.EXE", 0, 2, false, "CK4"), -1);
+  EXPECT_EQ(patcher.inisection, "");
+  EXPECT_FALSE(patcher.binary);
+}
+
 TEST_F(TExtCommand, UnknownReleaseListsTheSupportedOnesAndAsksAgain) {
   const std::string odd = Put("mod/KEEN4E.EXE", 1000);
   const std::string good = Put("elsewhere/KEEN4.EXE", Keen4);
