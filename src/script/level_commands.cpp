@@ -37,12 +37,14 @@ bool LevelCommandAllowed(TPatcher& patcher, const std::string& command) {
   const std::string line = std::to_string(patcher.parser->lineNumber);
   if (patcher.inisection.empty()) {
     patcher.HandleIssue(
-        "ERROR: encountered " + command + " instruction while not in CKPATCH mode at line " + line, severity::Error);
+        "ERROR: encountered " + command + " instruction while not in CKPATCH mode at line " + line,
+        severity::Error);
     return false;
   }
   if (!patcher.binary) {
-    patcher.HandleIssue("ERROR: encountered " + command + " instruction at line " + line + " while no file is open",
-                        severity::Error);
+    patcher.HandleIssue(
+        "ERROR: encountered " + command + " instruction at line " + line + " while no file is open",
+        severity::Error);
     return false;
   }
   return true;
@@ -57,8 +59,9 @@ bool PutLevelByte(TPatcher& patcher, std::uint8_t value, const std::string& show
     return true;
   }
   if (!patcher.warned_outofrange) {
-    patcher.HandleIssue("ERROR: trying to patch out-of-range byte at offset " + FormatHexDec(patcher.io_position) +
-                            " to " + shown + " at line " + std::to_string(patcher.parser->lineNumber),
+    patcher.HandleIssue("ERROR: trying to patch out-of-range byte at offset " +
+                            FormatHexDec(patcher.io_position) + " to " + shown + " at line " +
+                            std::to_string(patcher.parser->lineNumber),
                         severity::Error);
     patcher.warned_outofrange = true;
   }
@@ -101,7 +104,8 @@ int TPatcher::HandleLevelStringPatch(const std::string& kind) {
   const auto length = static_cast<std::int32_t>(token.size());
   if (length >= space) {
     HandleIssue("ERROR: " + command + " text exceeds available space (" + std::to_string(length + 1 - space) +
-                    " byte(s) too long) at line " + std::to_string(parser->lineNumber) + ". Text is NOT patched!",
+                    " byte(s) too long) at line " + std::to_string(parser->lineNumber) +
+                    ". Text is NOT patched!",
                 severity::Error);
     return 0;
   }
@@ -160,12 +164,12 @@ int TPatcher::HandleVorticonsHintPatch() {
     const std::int32_t width = ini->GetInt(inisection, hint + ".maxsize" + index, 0);
     const auto length = static_cast<std::int32_t>(text.size());
     if (offset < 0) {
-      HandleIssue("ERROR: bad or missing offset definition for %LEVEL.HINT " + std::to_string(level) + " line " +
-                      std::to_string(i),
+      HandleIssue("ERROR: bad or missing offset definition for %LEVEL.HINT " + std::to_string(level) +
+                      " line " + std::to_string(i),
                   severity::Error);
     } else if (length > width) {
-      HandleIssue("ERROR: %LEVEL.HINT text exceeds available space for string number " + std::to_string(i) + " (" +
-                      std::to_string(length - width) + " Byte(s) too long) at line " +
+      HandleIssue("ERROR: %LEVEL.HINT text exceeds available space for string number " + std::to_string(i) +
+                      " (" + std::to_string(length - width) + " Byte(s) too long) at line " +
                       std::to_string(parser->lineNumber) + ". Text is NOT patched!",
                   severity::Error);
     } else {

@@ -70,13 +70,15 @@ TTablePlace LookUpTable(TIniParser& ini, const std::string& section, const std::
 // byte being skipped without a word.
 bool CommandAllowed(TPatcher& patcher, const std::string& name, const std::string& line) {
   if (patcher.inisection.empty()) {
-    patcher.HandleIssue("ERROR: encountered %" + name + " instruction while not in CKPATCH mode at line " + line,
-                        severity::Error);
+    patcher.HandleIssue(
+        "ERROR: encountered %" + name + " instruction while not in CKPATCH mode at line " + line,
+        severity::Error);
     return false;
   }
   if (!patcher.binary) {
-    patcher.HandleIssue("ERROR: encountered %" + name + " instruction at line " + line + " while no file is open",
-                        severity::Error);
+    patcher.HandleIssue(
+        "ERROR: encountered %" + name + " instruction at line " + line + " while no file is open",
+        severity::Error);
     return false;
   }
   return true;
@@ -101,7 +103,8 @@ int TPatcher::HandleResourcePatch(const std::string& name) {
   }
   patch.firstoff = place.offset;
   io_position = place.offset;
-  PatchFile(WithoutQuotes(token), name, parser->lineNumber, place.seek, place.length, place.size, place.altSize);
+  PatchFile(WithoutQuotes(token), name, parser->lineNumber, place.seek, place.length, place.size,
+            place.altSize);
   patch.lastoff = io_position - 1;
   patch.lastline = parser->lineNumber;
   AddPatch(patch);
@@ -130,8 +133,9 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
   if (file_name.empty()) {
     // Only the end of the script or "" gives an empty name; the game could
     // no longer open its data file, so nothing is written.
-    HandleIssue("ERROR: missing file name in %" + name + " instruction at line " + line + ". String is NOT patched!",
-                severity::Error);
+    HandleIssue(
+        "ERROR: missing file name in %" + name + " instruction at line " + line + ". String is NOT patched!",
+        severity::Error);
     return 0;
   }
   const auto length = static_cast<std::int32_t>(file_name.size());

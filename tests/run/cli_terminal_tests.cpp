@@ -134,6 +134,30 @@ TEST(VelkornCliPrompt, ReplacingAnExistingFileNeedsAYes) {
   }
 }
 
+TEST(VelkornCliPrompt, OpenRequesterAsksForAFileTheScriptNamesButCannotFind) {
+  TTempDir dir;
+  dir.Write("s.pat", "%EXEFILE missing.exe -1\n%END\n");
+  dir.Write("game.exe", ReadBytes(std::string(VELKORN_SOURCE_DIR) + "/examples/demo/DEMO.EXE"));
+  TPtySession session(OnTerminal({"--no-overlap-check", "-o", "out.exe", "s.pat"}, dir.Path()));
+  ASSERT_TRUE(session.Expect("Open \"missing.exe\" for patching... " + dir.File("missing.exe")))
+      << session.Transcript();
+  session.Send(std::string(KillLine) + "game.exe\r");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_NE(session.Transcript().find("Executable \"game.exe\" opened for patching"), std::string::npos)
+      << session.Transcript();
+  EXPECT_TRUE(IsFile(dir.File("out.exe")));
+}
+
+TEST(VelkornCliPrompt, DumpRequesterStartsNextToTheScript) {
+  TTempDir dir;
+  dir.Write("work/s.pat", "%MAKEFILE data.bin 1\n%PATCH 0 $44\n%DUMP d.bin\n%END\n");
+  TPtySession session(OnTerminal({"--no-overlap-check", "-o", "out.bin", "work/s.pat"}, dir.Path()));
+  ASSERT_TRUE(session.Expect("Dump d.bin as ... " + dir.File("work/d.bin"))) << session.Transcript();
+  session.Send("\r");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_EQ(ReadText(dir.File("work/d.bin")), "D");
+}
+
 TEST(VelkornCliPrompt, OptionsAnswerWithoutAsking) {
   TTempDir dir;
   dir.Write("s.pat", OverlapScript);
