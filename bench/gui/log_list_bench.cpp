@@ -15,6 +15,8 @@
 #include <string>
 
 #include "app/entry.h"
+#include "app/patcher.h"
+#include "platform/stream.h"
 #include "frontend/qt/log_model.h"
 #include "frontend/qt/log_view.h"
 #include "frontend/qt/log_window.h"
@@ -115,6 +117,31 @@ void BM_SaveLog(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * MillionRows);
 }
 BENCHMARK(BM_SaveLog)->Unit(benchmark::kMillisecond);
+
+// A whole patch run that reports a million rows into the window, as a
+// script of a million unknown command words does.
+void BM_ScriptWithMillionRows(benchmark::State& state) {
+  const QTemporaryDir dir;
+  const std::string path = QDir(dir.path()).filePath("rows.pat").toStdString();
+  {
+    std::string script;
+    for (int line = 0; line < MillionRows; ++line) script += "%NOSUCH" + std::to_string(line) + "\n";
+    const velkorn::TStreamPtr out = velkorn::OpenStream(path, velkorn::TOpenMode::Write);
+    if (!out || !out->WriteBlock(script.data(), static_cast<std::int64_t>(script.size()))) {
+      state.SkipWithError("cannot write the script");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    TQtToolkit toolkit;
+    velkorn::TPatcher patcher(toolkit);
+    patcher.ParsePatchFile(path);
+    if (toolkit.ListModel(patcher.listbox)->rowCount() != MillionRows) state.SkipWithError("rows missing");
+    QCoreApplication::processEvents();
+  }
+  state.SetItemsProcessed(state.iterations() * MillionRows);
+}
+BENCHMARK(BM_ScriptWithMillionRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

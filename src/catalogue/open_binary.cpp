@@ -59,6 +59,15 @@ std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std
   return selected;
 }
 
+// As FindBinaries, for the name read as written on DOS; the files that the
+// name finds as written were looked at already and are not loaded again.
+std::vector<std::string> FindDosBinaries(TPatcher& patcher, const std::string& path, std::int32_t size,
+                                         int mode, const std::string& ext) {
+  const std::vector<std::string> found = ListMatchingFilesIgnoringCase(path);
+  if (found.empty() || found == ListMatchingFiles(path)) return {};
+  return SelectBinaries(patcher, found, size, mode, ext);
+}
+
 }  // namespace
 
 std::vector<std::string> TPatcher::FindBinaries(const std::string& pattern, std::int32_t size, int mode,
@@ -79,10 +88,9 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mo
     candidates = FindBinaries(workdir + url, size, mode, ext);
     if (!candidates.empty()) url = workdir + url;
   }
-  if (candidates.empty())
-    candidates = SelectBinaries(*this, ListMatchingFilesIgnoringCase(url), size, mode, ext);
+  if (candidates.empty()) candidates = FindDosBinaries(*this, url, size, mode, ext);
   if (candidates.empty()) {
-    candidates = SelectBinaries(*this, ListMatchingFilesIgnoringCase(workdir + url), size, mode, ext);
+    candidates = FindDosBinaries(*this, workdir + url, size, mode, ext);
     if (!candidates.empty()) url = workdir + url;
   }
   if (candidates.size() == 1) {

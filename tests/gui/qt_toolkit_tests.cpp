@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -92,7 +93,11 @@ class TQtToolkitTests : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { velkorn::StartUp(); }
+  void initTestCase() {
+    // The file dialog keeps its history in Qt's settings: not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    velkorn::StartUp();
+  }
 
   void BuildsTheWindowAndAnchorsItsGadgets() {
     TRun run;
@@ -107,8 +112,9 @@ class TQtToolkitTests : public QObject {
     QCOMPARE(run.Close()->text(), QString("Close"));
     QCOMPARE(window->StatusText(), QString("Parsing patch script..."));
     const QRect screen = window->screen()->availableGeometry();
-    QVERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 1);
-    QVERIFY(qAbs(window->geometry().center().y() - screen.center().y()) <= 1);
+    // Within a frame's width: the platform may shift a new window by its frame.
+    QVERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 8);
+    QVERIFY(qAbs(window->geometry().center().y() - screen.center().y()) <= 8);
 
     window->ResizeClientArea(400, 200);
     QCoreApplication::processEvents();

@@ -60,7 +60,6 @@ class TLzexeTokenWriter {
   void Byte(std::uint8_t value);
   std::vector<std::uint8_t> Finish();
   const TLzexePackStats& Stats() const { return stats; }
-  TLzexePackStats& MutableStats() { return stats; }
 
  private:
   std::vector<std::uint8_t> bytes;

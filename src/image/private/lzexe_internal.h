@@ -84,7 +84,8 @@ class TLzexeSource {
   TLzexeSpan Advance(const std::uint8_t* consumed);
 
  private:
-  static constexpr std::size_t BufferBytes = 32 * 1024;
+  // As large as the file stream's own buffer, so it reads straight into ours.
+  static constexpr std::size_t BufferBytes = 64 * 1024;
   bool Refill();
   bool ReadWordSlow(std::uint16_t& value);
 
