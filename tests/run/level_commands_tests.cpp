@@ -11,7 +11,6 @@ namespace {
 
 using TLevelCommandTest = TGameRunTest;
 
-constexpr std::int32_t Ck4Name0 = 0x1F040;
 constexpr std::int32_t Ck4Name1 = 0x1F050;
 constexpr std::int32_t Ck4Entry0 = 0x1F1F0;
 constexpr std::int32_t Ck4Entry1 = 0x1F210;
