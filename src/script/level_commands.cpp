@@ -28,11 +28,9 @@ void SkipTextLines(TParser& parser, bool& found) {
   while (!found && !parser.Done()) parser.GetTextLine(found);
 }
 
-// The refusals both level commands share, after the text was read. CKPATCH
-// mode can outlive its file: finishing a file keeps the release section, so
-// after a file command whose requester was cancelled the mode is on with no
-// image to write into. That state gets a row of its own naming the cause;
-// nothing is written and the run goes on.
+// The refusals both level commands share. CKPATCH mode can outlive its file: finishing a file keeps the
+// release section, so after a file command whose requester was cancelled the mode is on with no image to
+// write into. That state gets a row of its own naming the cause; nothing is written and the run goes on.
 bool LevelCommandAllowed(TPatcher& patcher, const std::string& command) {
   const std::string line = std::to_string(patcher.parser->lineNumber);
   if (patcher.inisection.empty()) {

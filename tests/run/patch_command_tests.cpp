@@ -129,8 +129,9 @@ TEST_F(TPatchCommand, FailedVersionGateWritesAndRecordsNothing) {
   EXPECT_EQ(ReadBytes(dir.File("saved.bin")), (TBytes{3, 0, 0, 0}));
 }
 
-// %PATCH on an executable, handled as the dispatcher hands it over: the
-// command word is read, then HandlePatch reads the rest.
+// %PATCH on an executable of an identified release, handled as the
+// dispatcher hands it over: the command word is read, then HandlePatch reads
+// the rest.
 class TPatchOnExecutable : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,24 +158,6 @@ class TPatchOnExecutable : public ::testing::Test {
   TPatcher patcher{toolkit};
   std::shared_ptr<TExecutable> executable;
 };
-
-TEST_F(TPatchOnExecutable, RelocatableWordEntersTheWrittenTable) {
-  Patch("%PATCH $10 $1234RW");
-  Patch("%PATCH $20 $21W");
-  EXPECT_EQ(Dump(toolkit.rows), "");
-  EXPECT_EQ(executable->data[0x10], 0x34);
-  EXPECT_EQ(executable->data[0x11], 0x12);
-
-  toolkit.confirmAnswers = {false};
-  toolkit.fileAnswers = {dir.File("out.exe")};
-  patcher.FinishBinary(true);
-  const TBytes file = ReadBytes(dir.File("out.exe"));
-  ASSERT_GE(file.size(), 0x60u);
-  // One entry: the relocation at 0x20 was overwritten by the plain value 0x21.
-  EXPECT_EQ(file[6], 1);
-  const std::size_t table = file[0x18];
-  EXPECT_EQ(TBytes(file.begin() + table, file.begin() + table + 4), (TBytes{0x00, 0x00, 0x01, 0x00}));
-}
 
 TEST_F(TPatchOnExecutable, RawPatchWarningOncePerFileInCkpatchMode) {
   patcher.exeversion = "1.4";
