@@ -36,6 +36,7 @@ TEST(VelkornCliExit, StatusTellsCleanRunsErrorRowsAndUsageErrorsApart) {
       {{"--frobnicate", clean}, 2, "unknown option '--frobnicate'"},
       {{"-x", clean}, 2, "unknown option '-x'"},
       {{clean, "-o"}, 2, "option '-o' needs a value"},
+      {{"--dump-dir", "", clean}, 2, "option '--dump-dir' needs a value, not an empty one"},
       {{"--dump-dir", dir.File("none"), clean}, 2, "is not a directory"},
       {{dir.File("missing.pat")}, 2, "cannot read patch script"},
       {{dir.File("sub")}, 2, "it is a directory"},
