@@ -116,5 +116,15 @@ TEST(VelkornCliRows, PlainRowsCarryTheirSeverityTagAndQuietKeepsWarningsAndError
             "{\"severity\": 1, \"text\": \"Patched file was NOT saved\"}\n");
 }
 
+TEST(VelkornCliRows, PlainRowsShowLatin1AsCharactersAndControlBytesAsCarets) {
+  TTempDir dir;
+  // An escape sequence that would clear the screen, in a Latin-1 script.
+  const std::string script = dir.Write("s.pat", "caf\xE9\x1B[2J x\n%END\n");
+  const TCliResult plain = RunCli({script});
+  EXPECT_EQ(plain.out,
+            "warning: WARNING: unhandled token \"caf\xC3\xA9\" at line 1 (line is \"caf\xC3\xA9^[[2J x\")\n"
+            "note: Found end command. Parsing stopped at line 2\n");
+}
+
 }  // namespace
 }  // namespace velkorn::test
