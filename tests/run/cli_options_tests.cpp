@@ -36,6 +36,7 @@ TEST(VelkornCliExit, StatusTellsCleanRunsErrorRowsAndUsageErrorsApart) {
       {{"--frobnicate", clean}, 2, "unknown option '--frobnicate'"},
       {{"-x", clean}, 2, "unknown option '-x'"},
       {{clean, "-o"}, 2, "option '-o' needs a value"},
+      {{"--dump-dir", "", clean}, 2, "option '--dump-dir' needs a value, not an empty one"},
       {{"--dump-dir", dir.File("none"), clean}, 2, "is not a directory"},
       {{dir.File("missing.pat")}, 2, "cannot read patch script"},
       {{dir.File("sub")}, 2, "it is a directory"},
@@ -114,6 +115,16 @@ TEST(VelkornCliRows, PlainRowsCarryTheirSeverityTagAndQuietKeepsWarningsAndError
             "{\"severity\": 3, \"text\": \"WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been "
             "patched to 1 before\"}\n"
             "{\"severity\": 1, \"text\": \"Patched file was NOT saved\"}\n");
+}
+
+TEST(VelkornCliRows, PlainRowsShowLatin1AsCharactersAndControlBytesAsCarets) {
+  TTempDir dir;
+  // An escape sequence that would clear the screen, in a Latin-1 script.
+  const std::string script = dir.Write("s.pat", "caf\xE9\x1B[2J x\n%END\n");
+  const TCliResult plain = RunCli({script});
+  EXPECT_EQ(plain.out,
+            "warning: WARNING: unhandled token \"caf\xC3\xA9\" at line 1 (line is \"caf\xC3\xA9^[[2J x\")\n"
+            "note: Found end command. Parsing stopped at line 2\n");
 }
 
 }  // namespace

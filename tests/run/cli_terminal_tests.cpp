@@ -141,7 +141,8 @@ TEST(VelkornCliPrompt, OpenRequesterAsksForAFileTheScriptNamesButCannotFind) {
   TPtySession session(OnTerminal({"--no-overlap-check", "-o", "out.exe", "s.pat"}, dir.Path()));
   ASSERT_TRUE(session.Expect("Open \"missing.exe\" for patching... " + dir.File("missing.exe")))
       << session.Transcript();
-  session.Send(std::string(KillLine) + "game.exe\r");
+  // Tab completes the name, with nothing after it.
+  session.Send(std::string(KillLine) + "gam\t\r");
   EXPECT_EQ(session.Wait(), 0);
   EXPECT_NE(session.Transcript().find("Executable \"game.exe\" opened for patching"), std::string::npos)
       << session.Transcript();

@@ -44,6 +44,41 @@ TTag TagOf(int severity) {
   }
 }
 
+bool IsUtf8(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    for (std::size_t next = 1; next < length; ++next) {
+      if ((static_cast<unsigned char>(text[at + next]) & 0xC0) != 0x80) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+// A row as a terminal can show it: a text that is not UTF-8 is one Latin-1
+// character per byte (as the desktop log shows it), and control characters
+// other than tab and line feed appear as ^X, so that a script's bytes can
+// never move the cursor or reprogram the terminal.
+std::string Displayable(const std::string& text) {
+  const bool utf8 = IsUtf8(text);
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else if (byte >= 0x80 && !utf8) {
+      shown += static_cast<char>(0xC0 | (byte >> 6));
+      shown += static_cast<char>(0x80 | (byte & 0x3F));
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // Continuation lines of notices line up with the text after "notice: ".
 std::string IndentLines(const std::string& text, std::size_t width) {
   std::string result;
@@ -89,7 +124,7 @@ void TConsoleToolkit::AddRow(TGadget, const std::string& text, int icon) {
 
 void TConsoleToolkit::Notify(const std::string& text) {
   std::fflush(out);
-  std::fprintf(err, "notice: %s\n", IndentLines(text, 8).c_str());
+  std::fprintf(err, "notice: %s\n", IndentLines(Displayable(text), 8).c_str());
 }
 
 bool TConsoleToolkit::Confirm(const std::string& text) {
@@ -199,7 +234,7 @@ std::string FormatPlainRow(const std::string& text, int severity, bool color) {
   } else {
     row = tag_text;
   }
-  return row + IndentLines(text, tag_text.size());
+  return row + IndentLines(Displayable(text), tag_text.size());
 }
 
 std::string FormatJsonRow(const std::string& text, int severity) {

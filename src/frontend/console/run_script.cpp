@@ -128,8 +128,13 @@ int RunScript(const std::vector<std::string>& arguments) {
   opterr = 0;
   optind = 0;  // full re-initialisation, in case of an earlier parse
   for (;;) {
-    const int option = getopt_long(argc, argv.data(), ":o:qh", LongOptions, nullptr);
+    int long_index = -1;
+    const int option = getopt_long(argc, argv.data(), ":o:qh", LongOptions, &long_index);
     if (option == -1) break;
+    if ((option == 'o' || option == OptDumpDir || option == OptOpen) && *optarg == '\0') {
+      const std::string name = long_index >= 0 ? std::string("--") + LongOptions[long_index].name : "-o";
+      return UsageError("option '" + name + "' needs a value, not an empty one");
+    }
     switch (option) {
       case 'o': options.output = optarg; break;
       case OptOpen: options.opens.emplace_back(optarg); break;

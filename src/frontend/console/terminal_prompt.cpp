@@ -23,6 +23,13 @@ int InsertPrefill() {
   return 0;
 }
 
+// File-name completion as readline does it, but without the blank it puts
+// after a completed name: the answer is a path, not the word of a command.
+char** CompletePath(const char*, int, int) {
+  rl_completion_append_character = '\0';
+  return nullptr;
+}
+
 void SetUpReadline() {
   static bool done = false;
   if (done) return;
@@ -31,6 +38,7 @@ void SetUpReadline() {
   rl_instream = stdin;
   rl_outstream = stderr;
   rl_startup_hook = InsertPrefill;
+  rl_attempted_completion_function = CompletePath;
 }
 
 // One line from the terminal, nullopt at the end of input.
