@@ -53,7 +53,9 @@ TEST(VelkornDemo, PatchedProgramPrintsTheNewMessageInDosbox) {
   TTempDir dir;
   std::filesystem::create_directories(dir.File("moved"));
   std::filesystem::create_directories(dir.File("unmoved/out"));
-  const TCliResult moved = RunCli({"-o", dir.File("moved"), "examples/demo/demo.pat"}, SourceDir);
+  // Run from a folder of its own: a DEMO.EXE in the working folder would be
+  // found before the one next to the script.
+  const TCliResult moved = RunCli({"-o", dir.File("moved"), SourceDir + "/examples/demo/demo.pat"}, dir.Path());
   EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
   for (const char* row : {
            "warning: WARNING: size of file \"DEMO.EXE\" is ignored (size is 96 bytes)\n",
