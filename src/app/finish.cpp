@@ -6,12 +6,9 @@
 #include "platform/filesystem.h"
 #include "platform/stream.h"
 #include "script/parser.h"
+#include "stream/text.h"
 
 namespace velkorn {
-
-namespace {
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-}  // namespace
 
 int TPatcher::FinishBinary(bool ended_by_end) {
   const std::string line = std::to_string(parser ? parser->lineNumber : 0);

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/stream.h"
+#include "stream/text.h"
 
 namespace velkorn {
 
@@ -38,65 +39,12 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string Trim(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-
-int DigitValue(char c, int base) {
-  int value = -1;
-  if (c >= '0' && c <= '9')
-    value = c - '0';
-  else if (c >= 'A' && c <= 'F')
-    value = c - 'A' + 10;
-  else if (c >= 'a' && c <= 'f')
-    value = c - 'a' + 10;
-  return value < base ? value : -1;
-}
-
-// Optional sign, then "$" hex, "%" binary or decimal digits up to the first
-// character that is not a digit; the rest is ignored. Accumulates in the
-// unsigned type of the result so that overflow wraps instead of being
-// undefined; "0x10" reads as 0, the prefix means nothing here.
-template <typename TResult>
-TResult ParseIniInteger(const std::string& text) {
-  using TUnsigned = std::make_unsigned_t<TResult>;
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i < text.size() && text[i] == '%') {
-    base = 2;
-    ++i;
-  }
-  TUnsigned value = 0;
-  for (; i < text.size(); ++i) {
-    const int digit = DigitValue(text[i], base);
-    if (digit < 0) break;
-    value = static_cast<TUnsigned>(value * static_cast<TUnsigned>(base) + static_cast<TUnsigned>(digit));
-  }
-  if (negative) value = static_cast<TUnsigned>(TUnsigned{0} - value);
-  return static_cast<TResult>(value);
-}
-
 // Text to a floating value the C way ("1.5", "-2e3", " 7"), independent of
 // the locale; text that does not start with a number gives 0.
 template <typename TFloat>
 TFloat ParseIniFloat(const std::string& text) {
   std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
   if (i < text.size() && text[i] == '+') ++i;
   TFloat value = 0;
   const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
@@ -146,18 +94,18 @@ int TIniParser::LoadIniFile(const std::string& source, bool clear) {
   std::string section;
   std::string raw;
   while (in->ReadLine(raw)) {
-    const std::string line = Trim(raw);
+    const std::string line = TrimBlanks(raw);
     if (line.empty()) continue;
     if (line[0] == '[') {
       // A header without "]" is not a header: the section stays as it was.
       const std::size_t close = line.find(']');
-      if (close != std::string::npos) section = Upper(Trim(line.substr(1, close - 1)));
+      if (close != std::string::npos) section = Upper(TrimBlanks(line.substr(1, close - 1)));
       continue;
     }
     if (line[0] == ';' || section.empty()) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    SetIniValue(section, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
+    SetIniValue(section, TrimBlanks(line.substr(0, equals)), TrimBlanks(line.substr(equals + 1)));
   }
   in->Close();
   return 0;
@@ -233,7 +181,7 @@ int TIniParser::SetString(const std::string& section, const std::string& key, co
 std::int32_t TIniParser::GetInt(const std::string& section, const std::string& key,
                                 std::int32_t default_value) {
   const std::string text = GetString(section, key, "");
-  if (!text.empty()) return ParseIniInteger<std::int32_t>(text);
+  if (!text.empty()) return ParseIntegerText<std::int32_t>(text);
   if (_add) SetInt(section, key, default_value);
   return default_value;
 }
@@ -245,7 +193,7 @@ int TIniParser::SetInt(const std::string& section, const std::string& key, std::
 std::int64_t TIniParser::GetLong(const std::string& section, const std::string& key,
                                  std::int64_t default_value) {
   const std::string text = GetString(section, key, "");
-  if (!text.empty()) return ParseIniInteger<std::int64_t>(text);
+  if (!text.empty()) return ParseIntegerText<std::int64_t>(text);
   if (_add) SetLong(section, key, default_value);
   return default_value;
 }

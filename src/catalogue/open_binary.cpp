@@ -7,6 +7,7 @@
 #include "image/binary.h"
 #include "image/executable.h"
 #include "platform/filesystem.h"
+#include "stream/text.h"
 
 // Finding, identifying and opening the file a script names. Open modes:
 // 0 a data file (%FILE), 1 an executable (%EXEFILE), 2 an executable of a
@@ -19,21 +20,9 @@ namespace {
 constexpr int DataFileMode = 0;
 constexpr int ReleaseMode = 2;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string WithoutQuotes(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
-  return text;
-}
-
 std::string WithoutWildcards(std::string text) {
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return IsWildcardChar(c); }), text.end());
   return text;
-}
-
-std::string DosForm(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
 }
 
 // The candidates that suit the mode: executables are loaded (unpacked when

@@ -8,18 +8,13 @@
 #include "platform/filesystem.h"
 #include "script/parser.h"
 #include "script/token.h"
+#include "stream/text.h"
 
 // The command dispatcher: reads one command word at a time and routes it.
 // Handlers read their own arguments; one that reads a token too many leaves
 // it in `token` with `gotToken` set, and it is dispatched next.
 
 namespace velkorn {
-
-namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-}  // namespace
 
 int TPatcher::ParsePatchFile(const std::string& path) {
   warned_patch = false;
@@ -201,11 +196,7 @@ void TPatcher::ExtCommand() {
       exeversion = version;
       break;
     }
-    std::string shown = io_url;
-    for (char& c : shown) {
-      if (c == '/') c = '\\';
-    }
-    HandleIssue(shown + " is an unknown/unsupported version", severity::Error);
+    HandleIssue(DosForm(io_url) + " is an unknown/unsupported version", severity::Error);
     if (!listed) {
       ListSupportedVersions(ext);
       listed = true;

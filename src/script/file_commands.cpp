@@ -10,6 +10,7 @@
 #include "script/parser.h"
 #include "script/token.h"
 #include "stream/format.h"
+#include "stream/text.h"
 
 // File commands: choosing the current file, copying files into it,
 // inserting paragraphs into an executable, and dumping parts of it.
@@ -23,18 +24,6 @@ constexpr int ExecutableMode = 1;
 // %NEWPARAS counts stop below 0xA000 paragraphs, the start of video memory.
 constexpr std::int32_t ParagraphLimit = 0xA000;
 constexpr std::int64_t CopyChunkBytes = 64 * 1024;
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string WithoutQuotes(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
-  return text;
-}
-
-std::string DosForm(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
 
 }  // namespace
 

@@ -9,12 +9,11 @@
 #include "script/parser.h"
 #include "script/token.h"
 #include "stream/format.h"
+#include "stream/text.h"
 
 namespace velkorn {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Lower(std::string text) {
   for (char& c : text) {

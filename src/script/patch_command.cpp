@@ -3,14 +3,13 @@
 #include "script/parser.h"
 #include "script/token.h"
 #include "stream/format.h"
+#include "stream/text.h"
 
 // %PATCH: a list of values written one after another from an offset.
 
 namespace velkorn {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The patch position moves with 32-bit wrap-around, like the script's numbers.
 std::int32_t Advance(std::int32_t position, std::int32_t by) {

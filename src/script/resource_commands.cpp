@@ -10,6 +10,7 @@
 #include "image/binary.h"
 #include "script/parser.h"
 #include "script/token.h"
+#include "stream/text.h"
 
 namespace velkorn {
 
@@ -17,14 +18,6 @@ namespace {
 
 // Bytes of an object file before its map header table starts.
 constexpr std::int32_t ObjectHeaderBytes = 122;
-
-std::string WithoutQuotes(const std::string& text) {
-  std::string result;
-  for (const char c : text) {
-    if (c != '"') result += c;
-  }
-  return result;
-}
 
 std::string Lower(std::string text) {
   for (char& c : text) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "stream/text.h"
+
 namespace velkorn {
 
 // General text-to-number conversion: optional sign, then "$" hex, "%" binary
@@ -21,7 +23,5 @@ std::string Unescape(const std::string& text);
 
 // ASCII upper case, as command words and extensions are compared.
 std::string ToUpper(std::string text);
-// Removes characters with codes 0 to 32 from both ends.
-std::string TrimBlanks(const std::string& text);
 
 }  // namespace velkorn

@@ -6,6 +6,7 @@
 #include "platform/filesystem.h"
 #include "platform/stream.h"
 #include "stream/memory_stream.h"
+#include "stream/text.h"
 
 namespace velkorn::cli {
 
@@ -48,8 +49,6 @@ int Error(const std::string& text) {
   std::fprintf(stderr, "velkorn-cli unlzexe: %s\n", text.c_str());
   return 2;
 }
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 

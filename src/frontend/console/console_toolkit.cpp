@@ -6,12 +6,11 @@
 
 #include "frontend/console/terminal_prompt.h"
 #include "platform/filesystem.h"
+#include "stream/text.h"
 
 namespace velkorn::cli {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Anything at the path, a dangling link included.
 bool Exists(const std::string& path) {

@@ -1,0 +1,56 @@
+#pragma once
+
+// Small text helpers shared by the messages, the script readers and the
+// catalogue. Text is one byte per character.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace velkorn {
+
+// The text between two double-quote characters, as messages show names.
+std::string Quoted(const std::string& text);
+// The text with every double quote removed, as names are used as paths.
+std::string WithoutQuotes(std::string text);
+// A path as DOS users read it: every "/" shown as "\".
+std::string DosForm(std::string path);
+// Removes characters with codes 0 to 32 from both ends.
+std::string TrimBlanks(const std::string& text);
+
+// The value of a hex, binary or decimal digit in that base, -1 otherwise.
+int DigitValue(char c, int base);
+
+// The integer syntax of scripts and the catalogue: leading white space, an
+// optional sign, then "$" hex, "%" binary or decimal digits up to the first
+// character that is not a digit of that base; the rest is ignored. Wraps at
+// the width of the result instead of overflowing; no digits give 0.
+template <typename TResult>
+TResult ParseIntegerText(const std::string& text) {
+  using TUnsigned = std::make_unsigned_t<TResult>;
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= 9 && text[i] <= 13))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i < text.size() && text[i] == '%') {
+    base = 2;
+    ++i;
+  }
+  TUnsigned value = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = DigitValue(text[i], base);
+    if (digit < 0) break;
+    value = static_cast<TUnsigned>(value * static_cast<TUnsigned>(base) + static_cast<TUnsigned>(digit));
+  }
+  if (negative) value = static_cast<TUnsigned>(TUnsigned{0} - value);
+  return static_cast<TResult>(value);
+}
+
+}  // namespace velkorn
