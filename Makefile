@@ -9,17 +9,21 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DVELKORN_WERROR=ON
 endif
 
+# What the build and the tests need (dosbox runs the patched demo program).
 DEB_PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev zlib1g-dev libgtest-dev \
-               libgmock-dev libbenchmark-dev xvfb xauth \
-               libreadline-dev dosbox \
-               imagemagick x11-utils xdotool openbox
+               libgmock-dev libbenchmark-dev libreadline-dev xvfb xauth dosbox
+# What `make screenshot` needs on top.
+SCREENSHOT_PACKAGES = imagemagick x11-utils xdotool openbox
 
-.PHONY: all build deps test asan run screenshot clean
+.PHONY: all build deps install-packages test asan run screenshot clean
 
 all: build
 
 deps:
-	@missing=""; for p in $(DEB_PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEB_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -50,6 +54,7 @@ run: deps
 
 # A PNG of the desktop window after a run of the bundled demo, for the README.
 screenshot: deps
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(SCREENSHOT_PACKAGES)"
 	$(MAKE) build
 	tools/screenshot.sh $(BUILD) docs/screenshot.png
 
