@@ -12,7 +12,9 @@
 #include "image/executable.h"
 #include "support/lzexe_packer.h"
 #include "support/mz_writer.h"
+#include "support/mod_folder.h"
 #include "support/run_helpers.h"
+#include "stream/text.h"
 
 namespace velkorn::test {
 namespace {
@@ -20,41 +22,7 @@ namespace {
 constexpr std::size_t Keen4 = 251712;     // CK4 1.4
 constexpr std::size_t Keen4Cga = 241792;  // CK4 cga-1.4
 
-std::vector<std::uint8_t> ExecutableOfImageSize(std::size_t bytes) {
-  TMzSpec spec;
-  spec.image = PatternImage(bytes);
-  return BuildMz(spec);
-}
-
-std::string Dos(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
-// The script lives in mod/, the program runs in cwd/, so finding a file next
-// to the script and finding it in the current directory are told apart.
-class TExtCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    StartUp();
-    std::filesystem::create_directories(cwd);
-    std::filesystem::create_directories(Mod(""));
-  }
-  std::string Run(const std::string& script) {
-    const std::string path = dir.Write("mod/script.pat", script);
-    TChangeDir change(cwd);
-    RunProgram({path}, toolkit);
-    return Dump(toolkit.rows);
-  }
-  std::string Mod(const std::string& name) const { return dir.File("mod/" + name); }
-  std::string Put(const std::string& name, std::size_t image_bytes) const {
-    return dir.Write(name, ExecutableOfImageSize(image_bytes));
-  }
-
-  TTempDir dir;
-  const std::string cwd = dir.File("cwd");
-  TScriptedToolkit toolkit;
-};
+using TExtCommand = TModFolderTest;
 
 TEST_F(TExtCommand, FindsTheExecutableNextToTheScriptAndGatesByVersion) {
   Put("mod/KEEN4E.EXE", Keen4);
@@ -71,7 +39,7 @@ TEST_F(TExtCommand, FindsTheExecutableNextToTheScriptAndGatesByVersion) {
           "%END\n"),
       "2|Entering CKPATCH mode for extension CK4\n"
       "2|Executable \"" +
-          Dos(Mod("KEEN4E.EXE")) +
+          DosForm(Mod("KEEN4E.EXE")) +
           "\" opened for patching\n"
           "2|Executable is detected as version \"1.4\"\n"
           "2|NOTE: %VERSION check succeeded at line 2 (current version is \"1.4\")\n"
@@ -94,7 +62,7 @@ TEST_F(TExtCommand, TwoKnownReleasesShowTheRequester) {
   EXPECT_EQ(Run("%EXT CK4\n%ABORT\n"),
             "2|Entering CKPATCH mode for extension CK4\n"
             "2|Executable \"" +
-                Dos(cga) +
+                DosForm(cga) +
                 "\" opened for patching\n"
                 "2|Executable is detected as version \"cga-1.4\"\n"
                 "2|Encountered %ABORT command at line 2 - patching aborted.\n");
@@ -126,23 +94,23 @@ TEST_F(TExtCommand, UnknownReleaseListsTheSupportedOnesAndAsksAgain) {
   EXPECT_EQ(Run("%EXT CK4\n%ABORT\n"),
             "2|Entering CKPATCH mode for extension CK4\n"
             "2|Executable \"" +
-                Dos(odd) +
+                DosForm(odd) +
                 "\" opened for patching\n"
                 "1|" +
-                Dos(odd) +
+                DosForm(odd) +
                 " is an unknown/unsupported version\n"
                 "2|Supported versions for CK4 are:\n"
                 "-1|1.4\n"
                 "-1|cga-1.4\n"
                 "-1|1.4gt\n"
                 "2|Executable \"" +
-                Dos(odd) +
+                DosForm(odd) +
                 "\" opened for patching\n"
                 "1|" +
-                Dos(odd) +
+                DosForm(odd) +
                 " is an unknown/unsupported version\n"
                 "2|Executable \"" +
-                Dos(good) +
+                DosForm(good) +
                 "\" opened for patching\n"
                 "2|Executable is detected as version \"1.4\"\n"
                 "2|Encountered %ABORT command at line 2 - patching aborted.\n");
@@ -172,7 +140,7 @@ TEST_F(TExtCommand, AnOpenExecutableOfTheReleaseIsKept) {
   EXPECT_EQ(Run("%EXEFILE GAME.EXE -1\n%EXT CK4\n%VERSION cga-1.4\n%ABORT\n"),
             "0|WARNING: size of file \"GAME.EXE\" is ignored (size is 241792 bytes)\n"
             "2|Executable \"" +
-                Dos(Mod("GAME.EXE")) +
+                DosForm(Mod("GAME.EXE")) +
                 "\" opened for patching\n"
                 "2|Entering CKPATCH mode for extension CK4\n"
                 "2|Executable is detected as version \"cga-1.4\"\n"
@@ -186,14 +154,14 @@ TEST_F(TExtCommand, AnOpenFileOfAnotherReleaseIsFinishedFirst) {
   Put("mod/KEEN4E.EXE", Keen4);
   toolkit.confirmAnswers = {false};
   EXPECT_EQ(Run("%EXEFILE GAME.EXE 1000\n%EXT CK4\n%ABORT\n"),
-            "2|Executable \"" + Dos(Mod("GAME.EXE")) +
+            "2|Executable \"" + DosForm(Mod("GAME.EXE")) +
                 "\" opened for patching\n"
                 "2|Entering CKPATCH mode for extension CK4\n"
                 "2|Patching \"GAME.EXE\" ended at line 2.\n"
                 "2|0 Byte(s) accessed, 0 Byte(s) modified in \"GAME.EXE\". (mod ratio >= 0.00%)\n"
                 "1|Patched file was NOT saved\n"
                 "2|Executable \"" +
-                Dos(Mod("KEEN4E.EXE")) +
+                DosForm(Mod("KEEN4E.EXE")) +
                 "\" opened for patching\n"
                 "2|Executable is detected as version \"1.4\"\n"
                 "2|Encountered %ABORT command at line 3 - patching aborted.\n");
@@ -207,7 +175,7 @@ TEST_F(TExtCommand, PackedExecutablesAreIdentifiedByTheirUnpackedSize) {
   EXPECT_EQ(Run("%EXT CK4\n%ABORT\n"),
             "2|Entering CKPATCH mode for extension CK4\n"
             "2|Executable \"" +
-                Dos(Mod("KEEN4E.EXE")) +
+                DosForm(Mod("KEEN4E.EXE")) +
                 "\" opened for patching\n"
                 "2|Executable is detected as version \"1.4\"\n"
                 "2|Encountered %ABORT command at line 2 - patching aborted.\n");
@@ -236,7 +204,7 @@ TEST_F(TExtCommand, UserCatalogueAddsAReleaseAndOverridesAValue) {
   EXPECT_EQ(Run("%EXT CK4\n%ABORT\n"),
             "2|Entering CKPATCH mode for extension CK4\n"
             "2|Executable \"" +
-                Dos(Mod("KEEN4E.EXE")) +
+                DosForm(Mod("KEEN4E.EXE")) +
                 "\" opened for patching\n"
                 "2|Executable is detected as version \"1.4-mod\"\n"
                 "2|Encountered %ABORT command at line 2 - patching aborted.\n");
@@ -257,10 +225,10 @@ TEST_F(TExtCommand, ExtensionWithoutReleasesEndsAtTheRequester) {
   EXPECT_EQ(Run("%EXT xyz\n%ABORT\n"),
             "2|Entering CKPATCH mode for extension XYZ\n"
             "2|Executable \"" +
-                Dos(game) +
+                DosForm(game) +
                 "\" opened for patching\n"
                 "1|" +
-                Dos(game) +
+                DosForm(game) +
                 " is an unknown/unsupported version\n"
                 "0|XYZ is not supported\n"
                 "1|User aborted Open \"GAME*.EXE\" dialog\n"

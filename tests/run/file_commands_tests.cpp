@@ -10,16 +10,12 @@
 #include "image/executable.h"
 #include "support/mz_writer.h"
 #include "support/run_helpers.h"
+#include "stream/text.h"
 
 namespace velkorn::test {
 namespace {
 
 using TBytes = std::vector<std::uint8_t>;
-
-std::string Dos(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
 
 class TFileCommands : public ::testing::Test {
  protected:
@@ -151,7 +147,7 @@ TEST_F(TFileCommands, PatchFileUnderTheVersionGate) {
           "%ABORT\n"),
       "2|Entering CKPATCH mode for extension CK4\n"
       "2|Executable \"" +
-          Dos(dir.File("KEEN4E.EXE")) +
+          DosForm(dir.File("KEEN4E.EXE")) +
           "\" opened for patching\n"
           "2|Executable is detected as version \"1.4\"\n"
           "0|WARNING: encountered raw %PATCHFILE command without a %VERSION command at line 2\n" +

@@ -1,36 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-#include <sys/wait.h>
-
+#include "run/cli_process.h"
 #include "support/run_helpers.h"
 
 namespace velkorn::test {
 namespace {
 
-struct TCliResult {
-  std::string output;
-  int status = -1;
-};
-
-TCliResult RunCli(const std::string& arguments) {
-  TCliResult result;
-  std::FILE* pipe = ::popen((std::string(VELKORN_CLI_PATH) + " " + arguments + " </dev/null 2>/dev/null").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 TEST(FinishCli, JsonRowsOfASavedAndAnUnsavedFile) {
   TTempDir dir;
   const std::string script = dir.Write("s.pat", "%MAKEFILE out.bin 4\n%PATCH 0 $41 $1234W\n%PATCH 1 $5\n%END\n");
-  const TCliResult saved = RunCli("--json -o '" + dir.File("o.bin") + "' '" + script + "'");
-  EXPECT_EQ(saved.output,
+  const TCliResult saved = RunCli({"--json", "-o", dir.File("o.bin"), script});
+  EXPECT_EQ(saved.out,
             "{\"severity\": 0, \"text\": \"Binary reports issue(s) for script line 3:\"}\n"
             "{\"severity\": 3, \"text\": \"WARNING: Trying to patch offset $1 (=1) to value 5. Offset has already "
             "been patched to $34 (=52 ='4') before\"}\n"
@@ -45,9 +27,9 @@ TEST(FinishCli, JsonRowsOfASavedAndAnUnsavedFile) {
   EXPECT_EQ(ReadBytes(dir.File("o.bin")), (std::vector<std::uint8_t>{0x41, 0x05, 0x12, 0}));
 
   // Without -o nothing answers the save requester: the file is not saved.
-  const TCliResult unsaved = RunCli("--json --no-overlap-check '" + script + "'");
-  EXPECT_NE(unsaved.output.find("{\"severity\": 1, \"text\": \"Patched file was NOT saved\"}\n"), std::string::npos)
-      << unsaved.output;
+  const TCliResult unsaved = RunCli({"--json", "--no-overlap-check", script});
+  EXPECT_NE(unsaved.out.find("{\"severity\": 1, \"text\": \"Patched file was NOT saved\"}\n"), std::string::npos)
+      << unsaved.out;
   EXPECT_EQ(unsaved.status, 1);
 }
 

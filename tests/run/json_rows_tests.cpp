@@ -1,29 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "run/cli_process.h"
 #include "support/run_helpers.h"
 
 namespace velkorn::test {
 namespace {
-
-std::string Capture(const std::string& command) {
-  std::string output;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-  ::pclose(pipe);
-  return output;
-}
 
 TEST(VelkornCliJson, PrintsTheRowsOfTheRunExactly) {
   TTempDir dir;
   // Latin-1 bytes, a tab and a quote in row texts must come out as JSON.
   const std::string script = "caf\xE9 \"x\tq\"\n%VERSION 1.4\n%END\n";
   const std::string path = dir.Write("s.pat", script);
-  const std::string output = Capture(std::string(VELKORN_CLI_PATH) + " --json '" + path + "' 2>/dev/null");
+  const std::string output = RunCli({"--json", path}).out;
   EXPECT_EQ(output,
             "{\"severity\": 0, \"text\": \"WARNING: unhandled token \\\"caf\xC3\xA9\\\" at line 1 (line is "
             "\\\"caf\xC3\xA9 \\\"x\\tq\\\"\\\")\"}\n"

@@ -11,57 +11,29 @@
 #include "image/executable.h"
 #include "support/lzexe_packer.h"
 #include "support/mz_writer.h"
+#include "support/mod_folder.h"
 #include "support/run_helpers.h"
+#include "stream/text.h"
 
 namespace velkorn::test {
 namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-std::string Dos(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
-TBytes ExecutableOfImageSize(std::size_t bytes) {
-  TMzSpec spec;
-  spec.image = PatternImage(bytes);
-  return BuildMz(spec);
-}
-
-// The script lives in mod/, the program runs in cwd/.
-class TOpenFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    StartUp();
-    std::filesystem::create_directories(cwd);
-    std::filesystem::create_directories(Mod(""));
-  }
-  std::string Run(const std::string& script) {
-    const std::string path = dir.Write("mod/script.pat", script);
-    TChangeDir change(cwd);
-    RunProgram({path}, toolkit);
-    return Dump(toolkit.rows);
-  }
-  std::string Mod(const std::string& name) const { return dir.File("mod/" + name); }
-
-  TTempDir dir;
-  const std::string cwd = dir.File("cwd");
-  TScriptedToolkit toolkit;
-};
+using TOpenFile = TModFolderTest;
 
 TEST_F(TOpenFile, AnySizeIsWarnedAboutBeforeTheFileOpens) {
   dir.Write("mod/DATA.BIN", "12345");
   EXPECT_EQ(Run("%FILE DATA.BIN -1\n%FILE \"DATA.BIN\" 5\n%ABORT\n"),
             "0|WARNING: size of file \"DATA.BIN\" is ignored (size is 5 bytes)\n"
             "2|File \"" +
-                Dos(Mod("DATA.BIN")) +
+                DosForm(Mod("DATA.BIN")) +
                 "\" opened for patching\n"
                 "2|Patching \"DATA.BIN\" ended at line 2.\n"
                 "2|0 Byte(s) accessed, 0 Byte(s) modified in \"DATA.BIN\". (mod ratio >= 0.00%)\n"
                 "1|Patched file was NOT saved\n"
                 "2|File \"" +
-                Dos(Mod("DATA.BIN")) +
+                DosForm(Mod("DATA.BIN")) +
                 "\" opened for patching\n"
                 "2|Encountered %ABORT command at line 3 - patching aborted.\n");
 }
@@ -96,7 +68,7 @@ TEST_F(TOpenFile, ExecutablesAreMatchedByImageSize) {
   const TBytes file = ExecutableOfImageSize(1000);
   dir.Write("mod/GAME.EXE", file);
   EXPECT_EQ(Run("%EXEFILE GAME.EXE 1000\n%ABORT\n"),
-            "2|Executable \"" + Dos(Mod("GAME.EXE")) +
+            "2|Executable \"" + DosForm(Mod("GAME.EXE")) +
                 "\" opened for patching\n"
                 "2|Encountered %ABORT command at line 2 - patching aborted.\n");
   EXPECT_TRUE(toolkit.dialogs.empty());
@@ -119,7 +91,7 @@ TEST_F(TOpenFile, PackedExecutablesOpenUnpacked) {
   dir.Write("mod/PACKED.EXE", packed);
   toolkit.confirmAnswers = {false};
   toolkit.fileAnswers = {""};
-  const std::string opened = "2|Executable \"" + Dos(Mod("PACKED.EXE")) + "\" opened for patching\n";
+  const std::string opened = "2|Executable \"" + DosForm(Mod("PACKED.EXE")) + "\" opened for patching\n";
   EXPECT_EQ(Run("%EXEFILE PACKED.EXE 3000\n%EXEFILE PACKED.EXE -1\n%ABORT\n"),
             opened +
                 "2|Patching \"PACKED.EXE\" ended at line 2.\n"
@@ -147,15 +119,15 @@ TEST_F(TOpenFile, DosNamesInAModFolderNeedNoRequester) {
                 "%END\n"),
             "2|Entering CKPATCH mode for extension CK4\n"
             "2|Executable \"" +
-                Dos(Mod("KEEN4E.EXE")) +
+                DosForm(Mod("KEEN4E.EXE")) +
                 "\" opened for patching\n"
                 "2|Executable is detected as version \"1.4\"\n"
                 "2|NOTE: %VERSION check succeeded at line 2 (current version is \"1.4\")\n"
                 "2|Processing %PATCHFILE command with URL \"" +
-                Dos(Mod("PATCH/LOADER.BIN")) +
+                DosForm(Mod("PATCH/LOADER.BIN")) +
                 "\"\n"
                 "2|Processing %PATCHFILE command with URL \"" +
-                Dos(Mod("MAPHEAD.CK4")) +
+                DosForm(Mod("MAPHEAD.CK4")) +
                 "\"\n"
                 "2|Patching \"KEEN4*.EXE\" ended at line 5.\n"
                 "2|7 Byte(s) accessed, 7 Byte(s) modified in \"KEEN4*.EXE\". (mod ratio >= 0.00%)\n"
@@ -163,10 +135,10 @@ TEST_F(TOpenFile, DosNamesInAModFolderNeedNoRequester) {
                 dir.File("out.exe") +
                 "\"\n"
                 "2|File \"" +
-                Dos(Mod("DATA/LEVELS.DAT")) +
+                DosForm(Mod("DATA/LEVELS.DAT")) +
                 "\" opened for patching\n"
                 "2|Processing %PATCHFILE command with URL \"" +
-                Dos(Mod("PATCH/LOADER.BIN")) +
+                DosForm(Mod("PATCH/LOADER.BIN")) +
                 "\"\n"
                 "2|Found end command. Parsing stopped at line 7.\n"
                 "2|4 Byte(s) accessed, 4 Byte(s) modified in \"data\\levels.dat\". (mod ratio >= 40.00%)\n"
@@ -184,10 +156,10 @@ TEST_F(TOpenFile, AFileThatExistsAsWrittenWinsOverOtherSpellings) {
   dir.Write("cwd/Data.Bin", "cwd");
   dir.Write("mod/data.bin", "mod");
   EXPECT_EQ(Run("%FILE data.bin 3\n%PATCHFILE 0 data.bin\n%ABORT\n"),
-            "2|File \"" + Dos(Mod("data.bin")) +
+            "2|File \"" + DosForm(Mod("data.bin")) +
                 "\" opened for patching\n"
                 "2|Processing %PATCHFILE command with URL \"" +
-                Dos(Mod("data.bin")) +
+                DosForm(Mod("data.bin")) +
                 "\"\n"
                 "2|Encountered %ABORT command at line 3 - patching aborted.\n");
 }
@@ -197,7 +169,7 @@ TEST_F(TOpenFile, AmbiguousDosNamesAsk) {
   dir.Write("mod/AA/MAP.BIN", "2");
   dir.Write("mod/X.BIN", "xyz");
   EXPECT_EQ(Run("%FILE x.bin 3\n%PATCHFILE 0 aa\\map.bin\n%ABORT\n"),
-            "2|File \"" + Dos(Mod("X.BIN")) +
+            "2|File \"" + DosForm(Mod("X.BIN")) +
                 "\" opened for patching\n"
                 "1|ERROR: user aborted %PATCHFILE aa\\map.bin instruction at line 2\n"
                 "2|Encountered %ABORT command at line 3 - patching aborted.\n");
