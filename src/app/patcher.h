@@ -121,6 +121,9 @@ class TPatcher {
   void NewParasCommand();
   void DumpBaseCommand();
   void DumpCommand();
+  // script/resource_commands.cpp: true when the resource or level command
+  // can write (CKPATCH mode and a file); otherwise reports why.
+  bool CheckCkpatchCommand(const std::string& command);
   // Drops the current file without saving it (failed %NEWPARAS).
   void AbandonBinary();
   // Builds the window and binds the issue handler (app/window.cpp).

@@ -27,26 +27,6 @@ void SkipTextLines(TParser& parser, bool& found) {
   while (!found && !parser.Done()) parser.GetTextLine(found);
 }
 
-// The refusals both level commands share. CKPATCH mode can outlive its file: finishing a file keeps the
-// release section, so after a file command whose requester was cancelled the mode is on with no image to
-// write into. That state gets a row of its own naming the cause; nothing is written and the run goes on.
-bool LevelCommandAllowed(TPatcher& patcher, const std::string& command) {
-  const std::string line = std::to_string(patcher.parser->lineNumber);
-  if (patcher.inisection.empty()) {
-    patcher.HandleIssue(
-        "ERROR: encountered " + command + " instruction while not in CKPATCH mode at line " + line,
-        severity::Error);
-    return false;
-  }
-  if (!patcher.binary) {
-    patcher.HandleIssue(
-        "ERROR: encountered " + command + " instruction at line " + line + " while no file is open",
-        severity::Error);
-    return false;
-  }
-  return true;
-}
-
 // Writes one byte of a level text at io_position when that lies inside the
 // image (true; the caller moves on). Outside, the first such byte since the
 // last %PATCH is reported and nothing is written.
@@ -85,7 +65,7 @@ int TPatcher::HandleLevelStringPatch(const std::string& kind) {
   const std::int32_t level = ParseNumber(token);
   token = parser->GetText();
   if (badversion) return 0;
-  if (!LevelCommandAllowed(*this, command)) return 0;
+  if (!CheckCkpatchCommand(command)) return 0;
 
   const std::string index = "[" + std::to_string(level) + "]";
   const std::int32_t offset = ini->GetInt(inisection, Lower(kind) + ".offset" + index, -1);
@@ -134,7 +114,7 @@ int TPatcher::HandleVorticonsHintPatch() {
   }
   const std::int32_t level = ParseNumber(token);
   bool found = false;
-  if (badversion || !LevelCommandAllowed(*this, "%LEVEL.HINT")) {
+  if (badversion || !CheckCkpatchCommand("%LEVEL.HINT")) {
     SkipTextLines(*parser, found);
     return 0;
   }

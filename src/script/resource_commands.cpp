@@ -57,27 +57,28 @@ TTablePlace LookUpTable(TIniParser& ini, const std::string& section, const std::
   return place;
 }
 
-// The refusals both resource commands share. CKPATCH mode can outlive the
-// file it was entered for (a file command whose requester was cancelled
-// leaves it on), so a missing file gets its own row here rather than every
-// byte being skipped without a word.
-bool CommandAllowed(TPatcher& patcher, const std::string& name, const std::string& line) {
-  if (patcher.inisection.empty()) {
-    patcher.HandleIssue(
-        "ERROR: encountered %" + name + " instruction while not in CKPATCH mode at line " + line,
-        severity::Error);
+}  // namespace
+
+// The refusals that the resource and level commands share. CKPATCH mode can
+// outlive the file it was entered for (finishing a file keeps the release
+// section, so a file command whose requester was cancelled leaves the mode on
+// with no image), so a missing file gets a row of its own naming the cause
+// rather than every byte being skipped without a word.
+bool TPatcher::CheckCkpatchCommand(const std::string& command) {
+  const std::string line = std::to_string(parser->lineNumber);
+  if (inisection.empty()) {
+    HandleIssue("ERROR: encountered " + command + " instruction while not in CKPATCH mode at line " + line,
+                severity::Error);
     return false;
   }
-  if (!patcher.binary) {
-    patcher.HandleIssue(
-        "ERROR: encountered %" + name + " instruction at line " + line + " while no file is open",
-        severity::Error);
+  if (!binary) {
+    HandleIssue("ERROR: encountered " + command + " instruction at line " + line + " while no file is open",
+                severity::Error);
     return false;
   }
   return true;
 }
 
-}  // namespace
 
 // %EGAHEAD EGAHEAD.CK4      -- the table is replaced by the file's contents
 // %CKMHEAD.OBJ CKMHEAD.OBJ  -- map header taken from an object file
@@ -86,8 +87,7 @@ int TPatcher::HandleResourcePatch(const std::string& name) {
   patch.firstline = parser->lineNumber;
   token = parser->GetToken();
   if (badversion) return 0;
-  const std::string line = std::to_string(parser->lineNumber);
-  if (!CommandAllowed(*this, name, line)) return 0;
+  if (!CheckCkpatchCommand("%" + name)) return 0;
 
   const TTablePlace place = LookUpTable(*ini, inisection, name);
   if (place.offset == -1 || place.size < 0) {
@@ -111,8 +111,8 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
   patch.firstline = parser->lineNumber;
   token = parser->GetToken();
   if (badversion) return 0;
+  if (!CheckCkpatchCommand("%" + name)) return 0;
   const std::string line = std::to_string(parser->lineNumber);
-  if (!CommandAllowed(*this, name, line)) return 0;
 
   const std::string key = Lower(name);
   const std::int32_t offset = ini->GetInt(inisection, key + ".offset", -1);
