@@ -112,9 +112,10 @@ class TQtToolkitTests : public QObject {
     QCOMPARE(run.Close()->text(), QString("Close"));
     QCOMPARE(window->StatusText(), QString("Parsing patch script..."));
     const QRect screen = window->screen()->availableGeometry();
-    // Within a frame's width: the platform may shift a new window by its frame.
-    QVERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 8);
-    QVERIFY(qAbs(window->geometry().center().y() - screen.center().y()) <= 8);
+    // Within a frame's width: the platform may shift a new window by its frame,
+    // and may place it only after the first events have been handled.
+    QTRY_VERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 8);
+    QTRY_VERIFY(qAbs(window->geometry().center().y() - screen.center().y()) <= 8);
 
     window->ResizeClientArea(400, 200);
     QCoreApplication::processEvents();
