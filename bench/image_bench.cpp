@@ -16,14 +16,14 @@ constexpr std::size_t ImageBytes = 600 * 1024;
 constexpr int RelocationCount = 6000;
 
 std::vector<std::uint8_t> GameLikeFile() {
-  test::TMzSpec spec;
-  spec.image = test::PatternImage(ImageBytes);
+  test::TMzLayout layout;
+  layout.image = test::PatternImage(ImageBytes);
   for (int i = 0; i < RelocationCount; ++i) {
     const auto r = static_cast<std::int32_t>(i * (ImageBytes / RelocationCount));
-    spec.image[static_cast<std::size_t>(r) + 1] = 0x10;  // segment words well below 0xA000
-    spec.relocations.push_back({static_cast<std::uint16_t>(r & 15), static_cast<std::uint16_t>(r >> 4)});
+    layout.image[static_cast<std::size_t>(r) + 1] = 0x10;  // segment words well below 0xA000
+    layout.relocations.push_back({static_cast<std::uint16_t>(r & 15), static_cast<std::uint16_t>(r >> 4)});
   }
-  return test::BuildMz(spec);
+  return test::BuildMz(layout);
 }
 
 std::shared_ptr<TMemoryStream> StreamOf(const std::vector<std::uint8_t>& bytes) {

@@ -46,11 +46,11 @@ std::vector<std::uint8_t> GameLikeImage(bool noise_only) {
 }
 
 std::vector<std::uint8_t> PackedFile(bool noise_only) {
-  TLzexePackSpec spec;
-  spec.version = TLzexeVersion::V091;
-  spec.image = GameLikeImage(noise_only);
-  for (std::uint16_t segment = 0; segment < 0x9000; segment += 0x17) spec.relocations.push_back({3, segment});
-  return PackLzexe(spec).file;
+  TLzexePackLayout layout;
+  layout.version = TLzexeVersion::V091;
+  layout.image = GameLikeImage(noise_only);
+  for (std::uint16_t segment = 0; segment < 0x9000; segment += 0x17) layout.relocations.push_back({3, segment});
+  return PackLzexe(layout).file;
 }
 
 void UnpackFromMemory(benchmark::State& state, bool noise_only) {

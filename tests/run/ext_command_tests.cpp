@@ -168,10 +168,10 @@ TEST_F(TExtCommand, AnOpenFileOfAnotherReleaseIsFinishedFirst) {
 }
 
 TEST_F(TExtCommand, PackedExecutablesAreIdentifiedByTheirUnpackedSize) {
-  TLzexePackSpec spec;
-  spec.image = PatternImage(Keen4);
-  spec.relocations = {{0x10, 0}};
-  dir.Write("mod/KEEN4E.EXE", PackLzexe(spec).file);
+  TLzexePackLayout layout;
+  layout.image = PatternImage(Keen4);
+  layout.relocations = {{0x10, 0}};
+  dir.Write("mod/KEEN4E.EXE", PackLzexe(layout).file);
   EXPECT_EQ(Run("%EXT CK4\n%ABORT\n"),
             "2|Entering CKPATCH mode for extension CK4\n"
             "2|Executable \"" +

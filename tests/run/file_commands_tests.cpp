@@ -29,15 +29,15 @@ class TFileCommands : public ::testing::Test {
   // and 8.
   void PutGame(std::uint16_t word4 = 0x1234, std::uint16_t word8 = 0xFFFF,
                std::uint16_t initial_cs = 0) const {
-    TMzSpec spec;
-    for (int i = 0; i < 16; ++i) spec.image.push_back(static_cast<std::uint8_t>(i));
-    spec.image[4] = static_cast<std::uint8_t>(word4 & 0xFF);
-    spec.image[5] = static_cast<std::uint8_t>(word4 >> 8);
-    spec.image[8] = static_cast<std::uint8_t>(word8 & 0xFF);
-    spec.image[9] = static_cast<std::uint8_t>(word8 >> 8);
-    spec.relocations = {{4, 0}, {8, 0}};
-    spec.initialCS = initial_cs;
-    dir.Write("GAME.EXE", BuildMz(spec));
+    TMzLayout layout;
+    for (int i = 0; i < 16; ++i) layout.image.push_back(static_cast<std::uint8_t>(i));
+    layout.image[4] = static_cast<std::uint8_t>(word4 & 0xFF);
+    layout.image[5] = static_cast<std::uint8_t>(word4 >> 8);
+    layout.image[8] = static_cast<std::uint8_t>(word8 & 0xFF);
+    layout.image[9] = static_cast<std::uint8_t>(word8 >> 8);
+    layout.relocations = {{4, 0}, {8, 0}};
+    layout.initialCS = initial_cs;
+    dir.Write("GAME.EXE", BuildMz(layout));
   }
   std::string Saved(const std::string& name) const {
     return "2|Patched file was saved to \"" + dir.File(name) + "\"\n";
@@ -132,9 +132,9 @@ TEST_F(TFileCommands, MissingSourceAsks) {
 }
 
 TEST_F(TFileCommands, PatchFileUnderTheVersionGate) {
-  TMzSpec spec;
-  spec.image = PatternImage(251712);
-  dir.Write("KEEN4E.EXE", BuildMz(spec));
+  TMzLayout layout;
+  layout.image = PatternImage(251712);
+  dir.Write("KEEN4E.EXE", BuildMz(layout));
   const std::string processing = "2|Processing %PATCHFILE command with URL \"src.bin\"\n";
   EXPECT_EQ(
       Run("%EXT CK4\n"

@@ -208,15 +208,15 @@ TEST_F(TFinishBinary, MakeFileTooLargeForMemory) {
 }
 
 TEST_F(TFinishBinary, WrittenExecutableStartsWithTheHeaderAndSignature) {
-  TMzSpec spec;
-  spec.image = PatternImage(0x200);
-  spec.relocations = {{0x0002, 0x0001}};
-  spec.initialCS = 0x10;
-  spec.initialIP = 0x34;
-  spec.initialSS = 0x20;
-  spec.initialSP = 0x400;
+  TMzLayout layout;
+  layout.image = PatternImage(0x200);
+  layout.relocations = {{0x0002, 0x0001}};
+  layout.initialCS = 0x10;
+  layout.initialIP = 0x34;
+  layout.initialSS = 0x20;
+  layout.initialSP = 0x400;
   TPatcher patcher(toolkit);
-  patcher.binary = TExecutable::LoadFile(dir.Write("game.exe", BuildMz(spec)));
+  patcher.binary = TExecutable::LoadFile(dir.Write("game.exe", BuildMz(layout)));
   ASSERT_NE(patcher.binary, nullptr);
   patcher.io_name = "GAME.EXE";
   patcher.io_url = dir.File("game.exe");
@@ -233,7 +233,7 @@ TEST_F(TFinishBinary, WrittenExecutableStartsWithTheHeaderAndSignature) {
   EXPECT_EQ(TBytes(file.begin(), file.begin() + 28), header);
   EXPECT_EQ(std::string(file.begin() + 28, file.begin() + 84), signature);
   EXPECT_EQ(TBytes(file.begin() + 84, file.begin() + 96), (TBytes{0x02, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(TBytes(file.begin() + 96, file.end()), spec.image);
+  EXPECT_EQ(TBytes(file.begin() + 96, file.end()), layout.image);
   EXPECT_EQ(toolkit.dialogs[1].prompt, "Save patched file \"GAME.EXE\" as...");
   EXPECT_EQ(toolkit.dialogs[1].initialPath, dir.File("game.exe"));
   EXPECT_EQ(toolkit.rows.back(), (TRow{"Patched file was saved to \"" + dir.File("game.exe") + "\"", 2}));

@@ -38,9 +38,9 @@ class TGameRunTest : public ::testing::Test {
 
   void WriteGame(const TRelease& release) {
     original = PatternImage(static_cast<std::size_t>(release.imageBytes));
-    TMzSpec spec;
-    spec.image = original;
-    dir.Write(release.exe, BuildMz(spec));
+    TMzLayout layout;
+    layout.image = original;
+    dir.Write(release.exe, BuildMz(layout));
   }
 
   // Runs the script; the overlap check is offered and answered with

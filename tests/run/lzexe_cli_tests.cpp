@@ -34,11 +34,11 @@ std::string Q(const std::string& path) { return "'" + path + "'"; }
 class TUnlzexeCli : public testing::Test {
  protected:
   void SetUp() override {
-    TLzexePackSpec spec;
-    spec.version = TLzexeVersion::V091;
-    spec.image = MixedImage(30000, 4);
-    spec.relocations = {{0x0002, 0x0000}, {0x0010, 0x0100}};
-    packed = PackLzexe(spec).file;
+    TLzexePackLayout layout;
+    layout.version = TLzexeVersion::V091;
+    layout.image = MixedImage(30000, 4);
+    layout.relocations = {{0x0002, 0x0000}, {0x0010, 0x0100}};
+    packed = PackLzexe(layout).file;
     expected = UnpackBytes(packed).file;
     in = dir.Write("KEEN4E.EXE", packed);
     out = dir.File("KEEN4U.EXE");
@@ -60,7 +60,7 @@ TEST_F(TUnlzexeCli, WritesThePlainExecutable) {
 }
 
 TEST_F(TUnlzexeCli, NotPackedWritesNothing) {
-  TMzSpec plain;
+  TMzLayout plain;
   plain.image = PatternImage(2000);
   const std::string plain_path = dir.Write("PLAIN.EXE", BuildMz(plain));
   const TCliRun run = RunUnlzexe(Q(plain_path) + " " + Q(out));

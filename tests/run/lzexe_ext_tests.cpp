@@ -19,11 +19,11 @@ TEST(TLzexeExt, IdentifiesAPackedExecutableByItsUnpackedImageSizeAndSavesItUnpac
   for (const TLzexeVersion version : {TLzexeVersion::V090, TLzexeVersion::V091, TLzexeVersion::V100}) {
     SCOPED_TRACE(LzexeVersionCode(version));
     TTempDir dir;
-    TLzexePackSpec spec;
-    spec.version = version;
-    spec.image = MixedImage(Nin10ImageBytes, 17);
-    spec.relocations = {{0x0004, 0x0000}, {0x0020, 0x0000}, {0x0002, 0x1000}, {0x000A, 0x14F0}};
-    const std::vector<std::uint8_t> packed = PackLzexe(spec).file;
+    TLzexePackLayout layout;
+    layout.version = version;
+    layout.image = MixedImage(Nin10ImageBytes, 17);
+    layout.relocations = {{0x0004, 0x0000}, {0x0020, 0x0000}, {0x0002, 0x1000}, {0x000A, 0x14F0}};
+    const std::vector<std::uint8_t> packed = PackLzexe(layout).file;
     const std::string path = dir.Write("SHADOW.EXE", packed);
 
     TScriptedToolkit toolkit;
@@ -50,7 +50,7 @@ TEST(TLzexeExt, IdentifiesAPackedExecutableByItsUnpackedImageSizeAndSavesItUnpac
     // patched relocated word at $20 lost its relocation.
     const auto written = TExecutable::LoadFile(dir.File("PATCHED.EXE"));
     ASSERT_TRUE(written);
-    std::vector<std::uint8_t> expected = spec.image;
+    std::vector<std::uint8_t> expected = layout.image;
     expected[0x10] = 0x41;
     expected[0x11] = 0x42;
     expected[0x20] = 0x34;

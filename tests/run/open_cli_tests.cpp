@@ -12,19 +12,19 @@ namespace velkorn::test {
 namespace {
 
 std::vector<std::uint8_t> ExecutableOfImageSize(std::size_t bytes) {
-  TMzSpec spec;
-  spec.image = PatternImage(bytes);
-  return BuildMz(spec);
+  TMzLayout layout;
+  layout.image = PatternImage(bytes);
+  return BuildMz(layout);
 }
 
 class TIdentifyCli : public ::testing::Test {
  protected:
   void SetUp() override {
     dir.Write("KEEN4E.EXE", ExecutableOfImageSize(251712));
-    TLzexePackSpec spec;
-    spec.version = TLzexeVersion::V090;
-    spec.image = PatternImage(241792);
-    dir.Write("KEEN4C.EXE", PackLzexe(spec).file);
+    TLzexePackLayout layout;
+    layout.version = TLzexeVersion::V090;
+    layout.image = PatternImage(241792);
+    dir.Write("KEEN4C.EXE", PackLzexe(layout).file);
     dir.Write("GAME.EXE", ExecutableOfImageSize(1000));
     dir.Write("README.TXT", "not an executable");
   }

@@ -84,9 +84,9 @@ TEST_F(TOpenFile, AFileThatIsNotAnExecutableCannotBeRead) {
 }
 
 TEST_F(TOpenFile, PackedExecutablesOpenUnpacked) {
-  TLzexePackSpec spec;
-  spec.image = PatternImage(3000);
-  const TBytes packed = PackLzexe(spec).file;
+  TLzexePackLayout layout;
+  layout.image = PatternImage(3000);
+  const TBytes packed = PackLzexe(layout).file;
   ASSERT_LT(packed.size(), 3000u);
   dir.Write("mod/PACKED.EXE", packed);
   toolkit.confirmAnswers = {false};
@@ -102,7 +102,7 @@ TEST_F(TOpenFile, PackedExecutablesOpenUnpacked) {
 }
 
 TEST_F(TOpenFile, DosNamesInAModFolderNeedNoRequester) {
-  TMzSpec exe;
+  TMzLayout exe;
   exe.image = PatternImage(251712);
   dir.Write("mod/KEEN4E.EXE", BuildMz(exe));
   dir.Write("mod/PATCH/LOADER.BIN", "LOAD");

@@ -136,10 +136,10 @@ class TPatchOnExecutable : public ::testing::Test {
  protected:
   void SetUp() override {
     StartUp();
-    TMzSpec spec;
-    spec.image = TBytes(0x40, 0);
-    spec.relocations = {{0x20, 0}};
-    executable = TExecutable::LoadFile(dir.Write("game.exe", BuildMz(spec)));
+    TMzLayout layout;
+    layout.image = TBytes(0x40, 0);
+    layout.relocations = {{0x20, 0}};
+    executable = TExecutable::LoadFile(dir.Write("game.exe", BuildMz(layout)));
     ASSERT_NE(executable, nullptr);
     patcher.binary = executable;
     patcher.io_name = "GAME.EXE";

@@ -18,12 +18,12 @@ class TPatchExecutable : public ::testing::Test {
  protected:
   void SetUp() override {
     StartUp();
-    TMzSpec spec;
-    spec.image = TBytes(0x40, 0);
-    spec.relocations = {{0x20, 0}};
-    spec.initialCS = 0x10;
-    spec.initialSS = 0x20;
-    dir.Write("game.exe", BuildMz(spec));
+    TMzLayout layout;
+    layout.image = TBytes(0x40, 0);
+    layout.relocations = {{0x20, 0}};
+    layout.initialCS = 0x10;
+    layout.initialSS = 0x20;
+    dir.Write("game.exe", BuildMz(layout));
   }
   std::string Run(const std::string& script, bool check = false) {
     toolkit.confirmAnswers = {check};
@@ -98,11 +98,11 @@ TEST_F(TPatchExecutable, InsertedParagraphsMoveRecordsAndRelocations) {
 }
 
 TEST_F(TPatchExecutable, ImageNoticesAreShownAsModalBoxes) {
-  TMzSpec spec;
-  spec.image = TBytes(0x40, 0);
-  spec.relocations = {{0x10, 0}, {0x11, 0}};
-  spec.extraData = TBytes(100, 0xEE);
-  dir.Write("game.exe", BuildMz(spec));
+  TMzLayout layout;
+  layout.image = TBytes(0x40, 0);
+  layout.relocations = {{0x10, 0}, {0x11, 0}};
+  layout.extraData = TBytes(100, 0xEE);
+  dir.Write("game.exe", BuildMz(layout));
   Run("%EXEFILE game.exe 64\n%END\n");
   const std::string extra =
       "WARNING: Found extra data at the end of the executable!\n\n"

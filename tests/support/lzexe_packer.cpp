@@ -165,7 +165,7 @@ std::vector<std::uint8_t> TLzexeTokenWriter::Finish() {
 
 // --- image compression -----------------------------------------------------------------------
 
-std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image, const TLzexePackSpec& spec,
+std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image, const TLzexePackLayout& layout,
                                         TLzexePackStats& stats) {
   TLzexeTokenWriter writer;
   const std::size_t size = image.size();
@@ -177,19 +177,19 @@ std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image, 
     previous[at] = head[static_cast<std::size_t>(key(at))];
     head[static_cast<std::size_t>(key(at))] = static_cast<std::int64_t>(at);
   };
-  std::size_t next_mark = spec.segmentMarkInterval;
+  std::size_t next_mark = layout.segmentMarkInterval;
   std::size_t at = 0;
   while (at < size) {
-    if (spec.segmentMarkInterval != 0 && at >= next_mark) {
+    if (layout.segmentMarkInterval != 0 && at >= next_mark) {
       writer.SegmentMark();
-      next_mark += spec.segmentMarkInterval;
+      next_mark += layout.segmentMarkInterval;
     }
     int best_length = 0;
     std::size_t best_back = 0;
     if (at + 1 < size) {
       const std::size_t limit = std::min<std::size_t>(MaxLength, size - at);
       std::int64_t candidate = head[static_cast<std::size_t>(key(at))];
-      for (int tries = 0; candidate >= 0 && tries < spec.maxChain; ++tries) {
+      for (int tries = 0; candidate >= 0 && tries < layout.maxChain; ++tries) {
         const std::size_t back = at - static_cast<std::size_t>(candidate);
         if (back > MaxBack) break;
         std::size_t length = 0;
@@ -203,11 +203,11 @@ std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image, 
       }
     }
     int used = 1;
-    if (best_length >= 2 && best_length <= 5 && best_back <= 256 && !spec.extraLengthByte) {
+    if (best_length >= 2 && best_length <= 5 && best_back <= 256 && !layout.extraLengthByte) {
       writer.ShortMatch(best_length, static_cast<int>(best_back));
       used = best_length;
     } else if (best_length >= 3) {
-      writer.LongMatch(best_length, static_cast<int>(best_back), spec.extraLengthByte);
+      writer.LongMatch(best_length, static_cast<int>(best_back), layout.extraLengthByte);
       used = best_length;
     } else if (best_length == 2 && best_back <= 256) {
       writer.ShortMatch(2, static_cast<int>(best_back));
@@ -277,30 +277,30 @@ std::vector<std::uint8_t> PackRelocations(TLzexeVersion version, const std::vect
 
 // --- whole file ---------------------------------------------------------------------------------
 
-TLzexePacked PackLzexe(const TLzexePackSpec& spec) {
+TLzexePacked PackLzexe(const TLzexePackLayout& layout) {
   TLzexePacked packed;
   std::set<std::uint32_t> addresses;
-  for (const TRelocationEntry& entry : spec.relocations) {
+  for (const TRelocationEntry& entry : layout.relocations) {
     addresses.insert(std::uint32_t{entry.segment} * 16 + entry.offset);
   }
   packed.linearRelocations.assign(addresses.begin(), addresses.end());
 
   std::vector<std::uint8_t> data =
-      spec.compressedData ? *spec.compressedData : CompressImage(spec.image, spec, packed.stats);
-  const std::vector<std::uint8_t> table = spec.relocationTable
-                                              ? *spec.relocationTable
-                                              : PackRelocations(spec.version, packed.linearRelocations, packed.stats);
-  const std::vector<std::uint8_t> signature = ParseHex(SignatureHex[VersionIndex(spec.version)]);
+      layout.compressedData ? *layout.compressedData : CompressImage(layout.image, layout, packed.stats);
+  const std::vector<std::uint8_t> table = layout.relocationTable
+                                              ? *layout.relocationTable
+                                              : PackRelocations(layout.version, packed.linearRelocations, packed.stats);
+  const std::vector<std::uint8_t> signature = ParseHex(SignatureHex[VersionIndex(layout.version)]);
 
   constexpr std::size_t HeaderBytes = 0x20;
   data.resize((data.size() + 15) / 16 * 16, 0);
   packed.dataOffset = HeaderBytes;
   packed.stubOffset = HeaderBytes + data.size();
-  packed.entryOffset = packed.stubOffset + spec.stubIP;
+  packed.entryOffset = packed.stubOffset + layout.stubIP;
   const std::size_t table_at =
-      spec.version == TLzexeVersion::V090 ? std::size_t{0x19D} : std::size_t{0x158};
-  if (spec.stubIP < 14) throw std::invalid_argument("stub IP inside the data block");
-  if (spec.stubIP + signature.size() > table_at) throw std::invalid_argument("stub IP overlaps the table");
+      layout.version == TLzexeVersion::V090 ? std::size_t{0x19D} : std::size_t{0x158};
+  if (layout.stubIP < 14) throw std::invalid_argument("stub IP inside the data block");
+  if (layout.stubIP + signature.size() > table_at) throw std::invalid_argument("stub IP overlaps the table");
   packed.relocationOffset = packed.stubOffset + table_at;
 
   std::vector<std::uint8_t>& file = packed.file;
@@ -309,27 +309,27 @@ TLzexePacked PackLzexe(const TLzexePackSpec& spec) {
   // Stub segment: data block, signature, relocation table.
   const std::uint16_t data_paragraphs = static_cast<std::uint16_t>(data.size() / 16);
   std::vector<std::uint8_t> stub(table_at, 0);
-  const std::uint16_t block[8] = {spec.initialIP, spec.initialCS, spec.initialSP, spec.initialSS,
-                                  data_paragraphs, spec.stubWord5, spec.stubWord6, 0};
+  const std::uint16_t block[8] = {layout.initialIP, layout.initialCS, layout.initialSP, layout.initialSS,
+                                  data_paragraphs, layout.stubWord5, layout.stubWord6, 0};
   for (std::size_t i = 0; i < 8; ++i) PutWord(stub, 2 * i, block[i]);
-  std::copy(signature.begin(), signature.end(), stub.begin() + spec.stubIP);
+  std::copy(signature.begin(), signature.end(), stub.begin() + layout.stubIP);
   file.insert(file.end(), stub.begin(), stub.end());
   file.insert(file.end(), table.begin(), table.end());
 
   // Memory words: the unpacker takes the stub's own needs back off.
-  const unsigned stub_paragraphs = spec.stubWord5 + ((spec.stubWord6 + 15u) >> 4) + 9u;
-  std::uint16_t min_paragraphs = spec.minParagraphs;
-  std::uint16_t max_paragraphs = spec.maxParagraphs;
-  if (spec.maxParagraphs != 0) {
-    min_paragraphs = static_cast<std::uint16_t>(spec.minParagraphs + stub_paragraphs);
-    if (spec.maxParagraphs != 0xFFFF) {
-      max_paragraphs = static_cast<std::uint16_t>(spec.maxParagraphs + stub_paragraphs);
+  const unsigned stub_paragraphs = layout.stubWord5 + ((layout.stubWord6 + 15u) >> 4) + 9u;
+  std::uint16_t min_paragraphs = layout.minParagraphs;
+  std::uint16_t max_paragraphs = layout.maxParagraphs;
+  if (layout.maxParagraphs != 0) {
+    min_paragraphs = static_cast<std::uint16_t>(layout.minParagraphs + stub_paragraphs);
+    if (layout.maxParagraphs != 0xFFFF) {
+      max_paragraphs = static_cast<std::uint16_t>(layout.maxParagraphs + stub_paragraphs);
       if (max_paragraphs == 0 || max_paragraphs == 0xFFFF) throw std::invalid_argument("max paragraphs");
     }
   }
   const std::size_t length = file.size();
   const std::uint16_t stub_segment = static_cast<std::uint16_t>(data_paragraphs);
-  PutWord(file, 0x00, spec.signature);
+  PutWord(file, 0x00, layout.signature);
   PutWord(file, 0x02, static_cast<std::uint16_t>(length % 512));
   PutWord(file, 0x04, static_cast<std::uint16_t>((length + 511) / 512));
   PutWord(file, 0x06, 0);
@@ -338,12 +338,12 @@ TLzexePacked PackLzexe(const TLzexePackSpec& spec) {
   PutWord(file, 0x0C, max_paragraphs);
   PutWord(file, 0x0E, static_cast<std::uint16_t>(stub_segment + 0x40));
   PutWord(file, 0x10, 0x80);
-  PutWord(file, 0x12, spec.checksum);
-  PutWord(file, 0x14, spec.stubIP);
+  PutWord(file, 0x12, layout.checksum);
+  PutWord(file, 0x14, layout.stubIP);
   PutWord(file, 0x16, stub_segment);
   PutWord(file, 0x18, 0x1C);
   PutWord(file, 0x1A, 0);
-  const char* mark = spec.version == TLzexeVersion::V090 ? "LZ09" : "LZ91";
+  const char* mark = layout.version == TLzexeVersion::V090 ? "LZ09" : "LZ91";
   std::copy(mark, mark + 4, file.begin() + 0x1C);
   return packed;
 }

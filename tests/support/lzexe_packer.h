@@ -69,7 +69,7 @@ class TLzexeTokenWriter {
   TLzexePackStats stats;
 };
 
-struct TLzexePackSpec {
+struct TLzexePackLayout {
   TLzexeVersion version = TLzexeVersion::V091;
   std::vector<std::uint8_t> image;
   std::vector<TRelocationEntry> relocations;  // any segment:offset form
@@ -104,14 +104,14 @@ struct TLzexePacked {
   std::vector<std::uint32_t> linearRelocations;  // sorted, without duplicates
 };
 
-TLzexePacked PackLzexe(const TLzexePackSpec& spec);
+TLzexePacked PackLzexe(const TLzexePackLayout& layout);
 
 // The packed relocation table alone.
 std::vector<std::uint8_t> PackRelocations(TLzexeVersion version, const std::vector<std::uint32_t>& linear,
                                           TLzexePackStats& stats);
 
 // Greedy LZ coding of an image, with segment marks every interval bytes.
-std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image, const TLzexePackSpec& spec,
+std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image, const TLzexePackLayout& layout,
                                         TLzexePackStats& stats);
 
 }  // namespace velkorn::test

@@ -19,9 +19,9 @@ namespace velkorn::test {
 
 // A plain MZ file whose load image has the given size (a release's exesize).
 inline std::vector<std::uint8_t> ExecutableOfImageSize(std::size_t bytes) {
-  TMzSpec spec;
-  spec.image = PatternImage(bytes);
-  return BuildMz(spec);
+  TMzLayout layout;
+  layout.image = PatternImage(bytes);
+  return BuildMz(layout);
 }
 
 class TModFolderTest : public ::testing::Test {

@@ -14,7 +14,7 @@ struct TRelocationEntry {
   std::uint16_t segment = 0;
 };
 
-struct TMzSpec {
+struct TMzLayout {
   std::vector<std::uint8_t> image;
   std::vector<TRelocationEntry> relocations;
   // Header paragraphs; 0 = just enough for header and table.
@@ -33,7 +33,7 @@ struct TMzSpec {
 };
 
 // The bytes of the file; page counts are computed from the layout.
-std::vector<std::uint8_t> BuildMz(const TMzSpec& spec);
+std::vector<std::uint8_t> BuildMz(const TMzLayout& layout);
 
 // An image of the given size with a recognisable pattern (byte i = i * 7 + 3).
 std::vector<std::uint8_t> PatternImage(std::size_t size);

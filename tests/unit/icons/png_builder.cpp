@@ -35,27 +35,27 @@ void AppendIntBe(TBytes& out, std::uint32_t value) {
 
 }  // namespace
 
-TBytes FilteredRows(const TPngSpec& spec) {
+TBytes FilteredRows(const TPngLayout& layout) {
   TBytes out;
   std::size_t row_index = 0;
-  const bool adam7 = spec.interlace == 1;
+  const bool adam7 = layout.interlace == 1;
   const TPass* const begin = adam7 ? Adam7 : Whole;
   const TPass* const end = adam7 ? Adam7 + 7 : Whole + 1;
   for (const TPass* pass = begin; pass != end; ++pass) {
-    const std::uint32_t width = spec.width > pass->x0 ? (spec.width - pass->x0 + pass->dx - 1) / pass->dx : 0;
-    const std::uint32_t height = spec.height > pass->y0 ? (spec.height - pass->y0 + pass->dy - 1) / pass->dy : 0;
+    const std::uint32_t width = layout.width > pass->x0 ? (layout.width - pass->x0 + pass->dx - 1) / pass->dx : 0;
+    const std::uint32_t height = layout.height > pass->y0 ? (layout.height - pass->y0 + pass->dy - 1) / pass->dy : 0;
     if (width == 0 || height == 0) continue;
-    const std::size_t row_bytes = (width * spec.depth + 7) / 8;
+    const std::size_t row_bytes = (width * layout.depth + 7) / 8;
     TBytes prior(row_bytes, 0);
     for (std::uint32_t y = 0; y < height; ++y) {
       TBytes row(row_bytes, 0);
       for (std::uint32_t x = 0; x < width; ++x) {
         const std::uint8_t value =
-            spec.pixels[(pass->y0 + y * pass->dy) * spec.width + pass->x0 + x * pass->dx];
-        const std::size_t bit = x * spec.depth;
-        row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | value << (8 - spec.depth - bit % 8));
+            layout.pixels[(pass->y0 + y * pass->dy) * layout.width + pass->x0 + x * pass->dx];
+        const std::size_t bit = x * layout.depth;
+        row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | value << (8 - layout.depth - bit % 8));
       }
-      const std::uint8_t filter = spec.filters[row_index++ % spec.filters.size()];
+      const std::uint8_t filter = layout.filters[row_index++ % layout.filters.size()];
       out.push_back(filter);
       for (std::size_t i = 0; i < row_bytes; ++i) {
         const int left = i > 0 ? row[i - 1] : 0;
@@ -98,18 +98,18 @@ TBytes IhdrData(std::uint32_t width, std::uint32_t height, std::uint8_t depth, s
   return data;
 }
 
-TBytes BuildPngWithData(const TPngSpec& spec, const TBytes& compressed) {
+TBytes BuildPngWithData(const TPngLayout& layout, const TBytes& compressed) {
   TBytes out = Signature();
   auto append = [&out](const TBytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
-  append(Chunk("IHDR", IhdrData(spec.width, spec.height, spec.depth, spec.colourType, spec.interlace)));
-  if (!spec.palette.empty()) {
+  append(Chunk("IHDR", IhdrData(layout.width, layout.height, layout.depth, layout.colourType, layout.interlace)));
+  if (!layout.palette.empty()) {
     TBytes plte;
-    for (const auto& rgb : spec.palette) plte.insert(plte.end(), rgb.begin(), rgb.end());
+    for (const auto& rgb : layout.palette) plte.insert(plte.end(), rgb.begin(), rgb.end());
     append(Chunk("PLTE", plte));
   }
-  if (!spec.transparency.empty()) append(Chunk("tRNS", spec.transparency));
-  for (const TPngChunk& chunk : spec.beforeData) append(Chunk(chunk.type, chunk.data));
-  const std::size_t pieces = static_cast<std::size_t>(spec.dataChunks);
+  if (!layout.transparency.empty()) append(Chunk("tRNS", layout.transparency));
+  for (const TPngChunk& chunk : layout.beforeData) append(Chunk(chunk.type, chunk.data));
+  const std::size_t pieces = static_cast<std::size_t>(layout.dataChunks);
   for (std::size_t i = 0; i < pieces; ++i) {
     const std::size_t from = compressed.size() * i / pieces;
     const std::size_t to = compressed.size() * (i + 1) / pieces;
@@ -120,6 +120,6 @@ TBytes BuildPngWithData(const TPngSpec& spec, const TBytes& compressed) {
   return out;
 }
 
-TBytes BuildPng(const TPngSpec& spec) { return BuildPngWithData(spec, Compress(FilteredRows(spec))); }
+TBytes BuildPng(const TPngLayout& layout) { return BuildPngWithData(layout, Compress(FilteredRows(layout))); }
 
 }  // namespace velkorn::test

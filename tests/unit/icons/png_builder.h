@@ -17,7 +17,7 @@ struct TPngChunk {
   TBytes data;
 };
 
-struct TPngSpec {
+struct TPngLayout {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint8_t depth = 8;
@@ -32,14 +32,14 @@ struct TPngSpec {
 };
 
 // The filtered rows of every pass, as the IDAT stream holds them uncompressed.
-TBytes FilteredRows(const TPngSpec& spec);
+TBytes FilteredRows(const TPngLayout& layout);
 TBytes Compress(const TBytes& data);
 TBytes Chunk(const std::string& type, const TBytes& data);
 TBytes Signature();
 TBytes IhdrData(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colour_type,
                 std::uint8_t interlace);
 // A whole file; the IDAT data is FilteredRows compressed unless given.
-TBytes BuildPng(const TPngSpec& spec);
-TBytes BuildPngWithData(const TPngSpec& spec, const TBytes& compressed);
+TBytes BuildPng(const TPngLayout& layout);
+TBytes BuildPngWithData(const TPngLayout& layout, const TBytes& compressed);
 
 }  // namespace velkorn::test

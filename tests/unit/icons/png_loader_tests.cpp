@@ -19,27 +19,27 @@ TBitmapPtr Decode(const TBytes& file) {
 
 // A pattern that uses every value of the depth and differs from row to row,
 // so a filter or unpacking fault shows in some pixel.
-TPngSpec Pattern(std::uint8_t colour_type, std::uint8_t depth, std::uint8_t interlace,
+TPngLayout Pattern(std::uint8_t colour_type, std::uint8_t depth, std::uint8_t interlace,
                  std::vector<std::uint8_t> filters) {
-  TPngSpec spec;
-  spec.width = 13;  // not a multiple of 8: rows end inside a byte
-  spec.height = 11;
-  spec.depth = depth;
-  spec.colourType = colour_type;
-  spec.interlace = interlace;
-  spec.filters = std::move(filters);
+  TPngLayout layout;
+  layout.width = 13;  // not a multiple of 8: rows end inside a byte
+  layout.height = 11;
+  layout.depth = depth;
+  layout.colourType = colour_type;
+  layout.interlace = interlace;
+  layout.filters = std::move(filters);
   const unsigned values = 1u << depth;
-  for (std::uint32_t y = 0; y < spec.height; ++y) {
-    for (std::uint32_t x = 0; x < spec.width; ++x) {
-      spec.pixels.push_back(static_cast<std::uint8_t>((x * 7 + y * y * 13 + x * y) % values));
+  for (std::uint32_t y = 0; y < layout.height; ++y) {
+    for (std::uint32_t x = 0; x < layout.width; ++x) {
+      layout.pixels.push_back(static_cast<std::uint8_t>((x * 7 + y * y * 13 + x * y) % values));
     }
   }
   if (colour_type == 3) {
     for (unsigned i = 0; i < values; ++i) {
-      spec.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
+      layout.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
     }
   }
-  return spec;
+  return layout;
 }
 
 TEST(TPngLoader, DecodesEveryDepthFilterAndInterlaceOfTheSubset) {
@@ -61,15 +61,15 @@ TEST(TPngLoader, DecodesEveryDepthFilterAndInterlaceOfTheSubset) {
     SCOPED_TRACE(testing::Message() << "colour type " << int{test_case.colourType} << ", depth "
                                     << int{test_case.depth} << ", interlace " << int{test_case.interlace}
                                     << ", filters " << test_case.filters.size());
-    const TPngSpec spec = Pattern(test_case.colourType, test_case.depth, test_case.interlace, test_case.filters);
-    const TBitmapPtr bitmap = Decode(BuildPng(spec));
+    const TPngLayout layout = Pattern(test_case.colourType, test_case.depth, test_case.interlace, test_case.filters);
+    const TBitmapPtr bitmap = Decode(BuildPng(layout));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->fWidth, 13);
     EXPECT_EQ(bitmap->fHeight, 11);
-    EXPECT_EQ(bitmap->fPixels, spec.pixels);
+    EXPECT_EQ(bitmap->fPixels, layout.pixels);
     EXPECT_FALSE(bitmap->fNextFrame);
     if (test_case.colourType == 3) {
-      ASSERT_EQ(bitmap->fColorTable.size(), spec.palette.size());
+      ASSERT_EQ(bitmap->fColorTable.size(), layout.palette.size());
       EXPECT_EQ(bitmap->fColorTable[1], 0xFF01FE07u);
     } else {
       EXPECT_EQ(bitmap->fColorTable, std::vector<std::uint32_t>(256, 0));  // no PLTE: 256 zero entries
@@ -90,13 +90,13 @@ TEST(TPngLoader, PaethTiesPreferLeftThenUp) {
   };
   for (const TCase& test_case : cases) {
     SCOPED_TRACE(testing::Message() << "up-left " << int{test_case.upLeft} << ", up " << int{test_case.up});
-    TPngSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.colourType = 0;
+    TPngLayout layout;
+    layout.width = 2;
+    layout.height = 2;
+    layout.colourType = 0;
     const TBytes filtered = {0, test_case.upLeft, test_case.up,
                              4, static_cast<std::uint8_t>(0 - test_case.upLeft), 7};
-    const TBitmapPtr bitmap = Decode(BuildPngWithData(spec, Compress(filtered)));
+    const TBitmapPtr bitmap = Decode(BuildPngWithData(layout, Compress(filtered)));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->fPixels, (TBytes{test_case.upLeft, test_case.up, 0, test_case.expected}));
   }
@@ -104,40 +104,40 @@ TEST(TPngLoader, PaethTiesPreferLeftThenUp) {
 
 TEST(TPngLoader, IgnoresPaddingBitsAndTreatsUnknownFilterAsNone) {
   // 1-bit, width 10: two bytes a row, the last 6 bits are padding (set here).
-  TPngSpec spec;
-  spec.width = 10;
-  spec.height = 2;
-  spec.depth = 1;
-  spec.palette = {{0, 0, 0}, {255, 255, 255}};
+  TPngLayout layout;
+  layout.width = 10;
+  layout.height = 2;
+  layout.depth = 1;
+  layout.palette = {{0, 0, 0}, {255, 255, 255}};
   const TBytes filtered = {0, 0b10110011, 0b10111111, 9, 0b01000000, 0b01000000};
-  const TBitmapPtr bitmap = Decode(BuildPngWithData(spec, Compress(filtered)));
+  const TBitmapPtr bitmap = Decode(BuildPngWithData(layout, Compress(filtered)));
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(bitmap->fPixels, (TBytes{1, 0, 1, 1, 0, 0, 1, 1, 1, 0,  //
                                      0, 1, 0, 0, 0, 0, 0, 0, 0, 1}));
 }
 
 TEST(TPngLoader, JoinsSplitImageDataAndSkipsAncillaryChunks) {
-  TPngSpec spec = Pattern(3, 4, 0, {0, 1, 2, 3, 4});
-  const TBitmapPtr whole = Decode(BuildPng(spec));
-  spec.dataChunks = 3;
-  spec.beforeData = {{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}}, {"gAMA", {0, 0, 177, 143}}};
-  const TBitmapPtr split = Decode(BuildPng(spec));
+  TPngLayout layout = Pattern(3, 4, 0, {0, 1, 2, 3, 4});
+  const TBitmapPtr whole = Decode(BuildPng(layout));
+  layout.dataChunks = 3;
+  layout.beforeData = {{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}}, {"gAMA", {0, 0, 177, 143}}};
+  const TBitmapPtr split = Decode(BuildPng(layout));
   ASSERT_TRUE(whole);
   ASSERT_TRUE(split);
-  EXPECT_EQ(split->fPixels, spec.pixels);
+  EXPECT_EQ(split->fPixels, layout.pixels);
   EXPECT_EQ(split->fColorTable, whole->fColorTable);
 }
 
 TEST(TPngLoader, TransparencySetsAlphaOfLeadingEntriesOnly) {
-  TPngSpec spec = Pattern(3, 2, 0, {0});
-  spec.transparency = {0, 128};
-  const TBitmapPtr bitmap = Decode(BuildPng(spec));
+  TPngLayout layout = Pattern(3, 2, 0, {0});
+  layout.transparency = {0, 128};
+  const TBitmapPtr bitmap = Decode(BuildPng(layout));
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(bitmap->fColorTable,
             (std::vector<std::uint32_t>{0x0000FF07u, 0x8001FE07u, 0xFF02FD07u, 0xFF03FC07u}));
 
-  spec.transparency = {10, 20, 30, 40, 50, 60};  // longer than the palette: the rest is ignored
-  const TBitmapPtr longer = Decode(BuildPng(spec));
+  layout.transparency = {10, 20, 30, 40, 50, 60};  // longer than the palette: the rest is ignored
+  const TBitmapPtr longer = Decode(BuildPng(layout));
   ASSERT_TRUE(longer);
   ASSERT_EQ(longer->fColorTable.size(), 4u);
   EXPECT_EQ(longer->fColorTable[3], 0x2803FC07u);
@@ -154,19 +154,19 @@ TEST(TPngLoader, RefusesImagesOutsideTheSubset) {
   };
   for (const TCase& test_case : cases) {
     SCOPED_TRACE(test_case.name);
-    TPngSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.colourType = test_case.colourType;
-    spec.depth = test_case.depth;
-    spec.interlace = test_case.interlace;
-    EXPECT_FALSE(Decode(BuildPngWithData(spec, Compress(TBytes(40, 0)))));
+    TPngLayout layout;
+    layout.width = 4;
+    layout.height = 2;
+    layout.colourType = test_case.colourType;
+    layout.depth = test_case.depth;
+    layout.interlace = test_case.interlace;
+    EXPECT_FALSE(Decode(BuildPngWithData(layout, Compress(TBytes(40, 0)))));
   }
 }
 
 TEST(TPngLoader, RefusesDamagedFilesWithoutReadingOutsideThem) {
-  TPngSpec spec = Pattern(3, 8, 0, {0});
-  const TBytes good = BuildPng(spec);
+  TPngLayout layout = Pattern(3, 8, 0, {0});
+  const TBytes good = BuildPng(layout);
   const TBytes ihdr = Chunk("IHDR", IhdrData(13, 11, 8, 3, 0));
 
   TBytes bad_signature = good;
@@ -183,7 +183,7 @@ TEST(TPngLoader, RefusesDamagedFilesWithoutReadingOutsideThem) {
   huge_length.insert(huge_length.end(), {0xFF, 0xFF, 0xFF, 0xF0, 'I', 'D', 'A', 'T', 1, 2, 3});
   EXPECT_FALSE(Decode(huge_length)) << "chunk longer than the file";
 
-  TPngSpec giant;
+  TPngLayout giant;
   giant.width = 100000;
   giant.height = 100000;
   EXPECT_FALSE(Decode(BuildPngWithData(giant, Compress(TBytes(10, 0))))) << "image too large";
@@ -195,8 +195,8 @@ TEST(TPngLoader, RefusesDamagedFilesWithoutReadingOutsideThem) {
 }
 
 TEST(TPngLoader, TruncatedFilesGiveNoBitmapUnlessCutBetweenChunks) {
-  TPngSpec spec = Pattern(3, 4, 0, {0});
-  const TBytes file = BuildPng(spec);
+  TPngLayout layout = Pattern(3, 4, 0, {0});
+  const TBytes file = BuildPng(layout);
   const std::size_t after_ihdr = 8 + 25;
   const std::size_t after_idat = file.size() - 12;
   for (std::size_t length = 0; length < file.size(); ++length) {
@@ -205,7 +205,7 @@ TEST(TPngLoader, TruncatedFilesGiveNoBitmapUnlessCutBetweenChunks) {
     const TBitmapPtr bitmap = Decode(prefix);
     if (length == after_idat) {
       ASSERT_TRUE(bitmap);
-      EXPECT_EQ(bitmap->fPixels, spec.pixels);
+      EXPECT_EQ(bitmap->fPixels, layout.pixels);
     } else if (length == after_ihdr || length == after_ihdr + 12 + 3 * 16) {
       // Ends before any image data: the declared size, all zero.
       ASSERT_TRUE(bitmap);
@@ -217,19 +217,19 @@ TEST(TPngLoader, TruncatedFilesGiveNoBitmapUnlessCutBetweenChunks) {
 }
 
 TEST(TPngLoader, DamagedImageDataLeavesZerosWhereDataIsMissing) {
-  TPngSpec spec = Pattern(0, 8, 0, {0});
-  TBytes compressed = Compress(FilteredRows(spec));
+  TPngLayout layout = Pattern(0, 8, 0, {0});
+  TBytes compressed = Compress(FilteredRows(layout));
   compressed.resize(compressed.size() / 2);
-  const TBitmapPtr bitmap = Decode(BuildPngWithData(spec, compressed));
+  const TBitmapPtr bitmap = Decode(BuildPngWithData(layout, compressed));
   ASSERT_TRUE(bitmap);
-  EXPECT_EQ(bitmap->fPixels.size(), spec.pixels.size());
+  EXPECT_EQ(bitmap->fPixels.size(), layout.pixels.size());
   EXPECT_EQ(bitmap->fPixels.back(), 0);
 }
 
 TEST(TPngLoader, SurvivesRandomlyDamagedFiles) {
   // Sanitizer builds turn any read or write outside a buffer into a failure.
-  const TPngSpec spec = Pattern(3, 2, 1, {0, 1, 2, 3, 4});
-  const TBytes file = BuildPng(spec);
+  const TPngLayout layout = Pattern(3, 2, 1, {0, 1, 2, 3, 4});
+  const TBytes file = BuildPng(layout);
   std::mt19937 random(20261222);
   for (int round = 0; round < 500; ++round) {
     TBytes damaged = file;
@@ -277,9 +277,9 @@ class TGreedyLoader final : public TBitmapLoader {
 };
 
 TEST(LoadBitmapFromStream, AsksEveryLoaderFromTheSameStartAndClosesTheStream) {
-  TPngSpec spec = Pattern(3, 8, 0, {0});
+  TPngLayout layout = Pattern(3, 8, 0, {0});
   TBytes file = {'x', 'y'};  // the PNG starts at the stream's position 2
-  const TBytes png = BuildPng(spec);
+  const TBytes png = BuildPng(layout);
   file.insert(file.end(), png.begin(), png.end());
   TPngLoader png_loader;
   for (const bool throws : {false, true}) {
@@ -290,7 +290,7 @@ TEST(LoadBitmapFromStream, AsksEveryLoaderFromTheSameStartAndClosesTheStream) {
     const TBitmapPtr bitmap = LoadBitmapFromStream(stream);
     EXPECT_EQ(greedy.calls, 1);
     ASSERT_TRUE(bitmap);
-    EXPECT_EQ(bitmap->fPixels, spec.pixels);
+    EXPECT_EQ(bitmap->fPixels, layout.pixels);
     std::uint8_t byte = 0;
     EXPECT_FALSE(stream->ReadByte(byte)) << "stream left open";
   }

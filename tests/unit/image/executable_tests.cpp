@@ -23,12 +23,12 @@ std::shared_ptr<TExecutable> Load(const TBytes& file) { return TExecutable::Load
 
 // An executable of `size` pattern bytes with relocations at the given offsets.
 std::shared_ptr<TExecutable> WithRelocations(std::int32_t size, const TOffsets& offsets) {
-  TMzSpec spec;
-  spec.image = PatternImage(static_cast<std::size_t>(size));
+  TMzLayout layout;
+  layout.image = PatternImage(static_cast<std::size_t>(size));
   for (const std::int32_t r : offsets) {
-    spec.relocations.push_back({static_cast<std::uint16_t>(r & 15), static_cast<std::uint16_t>(r >> 4)});
+    layout.relocations.push_back({static_cast<std::uint16_t>(r & 15), static_cast<std::uint16_t>(r >> 4)});
   }
-  auto image = Load(BuildMz(spec));
+  auto image = Load(BuildMz(layout));
   EXPECT_NE(image, nullptr);
   return image;
 }
@@ -73,17 +73,17 @@ TEST(TExeHeader, ReadsEveryWordAtItsFilePosition) {
 }
 
 TEST(TExecutable, LoadsTheImageAndLinearRelocations) {
-  TMzSpec spec;
-  spec.image = PatternImage(0x20000);
+  TMzLayout layout;
+  layout.image = PatternImage(0x20000);
   // 0001:0002 and 0000:0012 name the same byte; 1234:0005 lies above 64 KB.
-  spec.relocations = {{0x0002, 0x0001}, {0x0012, 0x0000}, {0x0005, 0x1234}, {0x0000, 0xFFFF}};
-  spec.initialCS = 0x0123;
-  spec.initialIP = 0x0456;
+  layout.relocations = {{0x0002, 0x0001}, {0x0012, 0x0000}, {0x0005, 0x1234}, {0x0000, 0xFFFF}};
+  layout.initialCS = 0x0123;
+  layout.initialIP = 0x0456;
   TNoticeRecorder recorder;
-  const auto image = Load(BuildMz(spec));
+  const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->imagesize, 0x20000);
-  EXPECT_EQ(image->data, spec.image);
+  EXPECT_EQ(image->data, layout.image);
   EXPECT_EQ(Members(image->Relocations, 0x20000), (TOffsets{0x12, 0x12345}));
   EXPECT_EQ(image->Header.InitialCS, 0x0123);
   EXPECT_EQ(image->Header.InitialIP, 0x0456);
@@ -94,31 +94,31 @@ TEST(TExecutable, LoadsTheImageAndLinearRelocations) {
 
 TEST(TExecutable, LoadsFromAPathAndFromZm) {
   TTempDir dir;
-  TMzSpec spec;
-  spec.image = PatternImage(700);
-  spec.signature = ZmSignature;
-  const auto image = TExecutable::LoadFile(dir.Write("game.exe", BuildMz(spec)));
+  TMzLayout layout;
+  layout.image = PatternImage(700);
+  layout.signature = ZmSignature;
+  const auto image = TExecutable::LoadFile(dir.Write("game.exe", BuildMz(layout)));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->Header.ID, ZmSignature);
-  EXPECT_EQ(image->data, spec.image);
+  EXPECT_EQ(image->data, layout.image);
 }
 
 TEST(TExecutable, ExtraDataAtTheEndGivesOneNoticeAndIsNotKept) {
-  TMzSpec spec;
-  spec.image = PatternImage(300);
-  spec.extraData = TBytes(100, 0xEE);
+  TMzLayout layout;
+  layout.image = PatternImage(300);
+  layout.extraData = TBytes(100, 0xEE);
   TNoticeRecorder recorder;
-  const auto image = Load(BuildMz(spec));
+  const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->imagesize, 300);
   EXPECT_EQ(recorder.notices, (std::vector<std::string>{ExtraDataNotice}));
 }
 
 TEST(TExecutable, MalformedFilesDoNotLoad) {
-  TMzSpec spec;
-  spec.image = PatternImage(100);
-  spec.relocations = {{4, 0}, {8, 0}};
-  const TBytes good = BuildMz(spec);
+  TMzLayout layout;
+  layout.image = PatternImage(100);
+  layout.relocations = {{4, 0}, {8, 0}};
+  const TBytes good = BuildMz(layout);
   ASSERT_NE(Load(good), nullptr);
 
   struct TCase {

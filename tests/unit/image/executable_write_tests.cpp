@@ -46,30 +46,30 @@ TEST_F(TExecutableWrite, RoundTripKeepsImageRelocationsAndHeaderRoom) {
   std::mt19937 random(12345);  // fixed seed: failures can be re-run
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TMzSpec spec;
-    spec.image = PatternImage(0x30000);
-    spec.headerParagraphs = c.header_paragraphs;
-    spec.initialCS = 0x1111;
-    spec.initialSS = 0x2222;
-    spec.checksum = 0xBEEF;
+    TMzLayout layout;
+    layout.image = PatternImage(0x30000);
+    layout.headerParagraphs = c.header_paragraphs;
+    layout.initialCS = 0x1111;
+    layout.initialSS = 0x2222;
+    layout.checksum = 0xBEEF;
     TOffsets expected;
     for (int i = 0; i < c.relocations; ++i) {
       // Even offsets never overlap; any segment:offset split names the byte.
       const std::int32_t r = static_cast<std::int32_t>(random() % (0x30000 / 2)) * 2;
       const std::uint16_t segment = static_cast<std::uint16_t>(std::max(0, (r >> 4) - static_cast<int>(random() % 0x100)));
-      spec.relocations.push_back({static_cast<std::uint16_t>(r - segment * 16), segment});
+      layout.relocations.push_back({static_cast<std::uint16_t>(r - segment * 16), segment});
       expected.push_back(r);
     }
     std::sort(expected.begin(), expected.end());
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-    const TBytes original = BuildMz(spec);
+    const TBytes original = BuildMz(layout);
     const auto image = Load(original);
     ASSERT_NE(image, nullptr);
 
     const TBytes file = Written(*image);
     const auto back = Load(file);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->data, spec.image);
+    EXPECT_EQ(back->data, layout.image);
     EXPECT_EQ(Members(back->Relocations, 0x30000), expected);
     EXPECT_EQ(back->Header.InitialCS, 0x1111);
     EXPECT_EQ(back->Header.InitialSS, 0x2222);
@@ -83,12 +83,12 @@ TEST_F(TExecutableWrite, RoundTripKeepsImageRelocationsAndHeaderRoom) {
 }
 
 TEST_F(TExecutableWrite, ExactLayoutWithSignatureAndNormalisedTable) {
-  TMzSpec spec;
-  spec.image = PatternImage(0x12400);
-  spec.relocations = {{0x0345, 0x1200}, {0x0002, 0x0001}};  // 0x12345 and 0x12
-  spec.minParagraphs = 0x10;
-  spec.initialIP = 0x20;
-  const auto image = Load(BuildMz(spec));
+  TMzLayout layout;
+  layout.image = PatternImage(0x12400);
+  layout.relocations = {{0x0345, 0x1200}, {0x0002, 0x0001}};  // 0x12345 and 0x12
+  layout.minParagraphs = 0x10;
+  layout.initialIP = 0x20;
+  const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   const TBytes file = Written(*image);
 
@@ -101,7 +101,7 @@ TEST_F(TExecutableWrite, ExactLayoutWithSignatureAndNormalisedTable) {
   EXPECT_EQ(TBytes(file.begin() + table, file.begin() + table + 8), (TBytes{0x02, 0, 0x01, 0, 0x05, 0, 0x34, 0x12}));
   EXPECT_EQ(WordAt(file, 0x08), 6);  // 28 + 56 + 8 = 92 bytes, rounded to 96
   EXPECT_EQ(TBytes(file.begin() + table + 8, file.begin() + 96), TBytes(4, 0));
-  EXPECT_EQ(TBytes(file.begin() + 96, file.end()), spec.image);
+  EXPECT_EQ(TBytes(file.begin() + 96, file.end()), layout.image);
   EXPECT_EQ(WordAt(file, 0x0A), 0x10);
   EXPECT_EQ(WordAt(file, 0x14), 0x20);
   EXPECT_EQ(image->Header.RelocOffset, table);  // the written values stay in the header
@@ -109,17 +109,17 @@ TEST_F(TExecutableWrite, ExactLayoutWithSignatureAndNormalisedTable) {
 }
 
 TEST_F(TExecutableWrite, NoMessageLeavesOutTheSignature) {
-  TMzSpec spec;
-  spec.image = PatternImage(1000);
-  spec.headerParagraphs = 4;
-  const auto image = Load(BuildMz(spec));
+  TMzLayout layout;
+  layout.image = PatternImage(1000);
+  layout.headerParagraphs = 4;
+  const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   image->NoMessage = true;
   const TBytes file = Written(*image);
   EXPECT_EQ(WordAt(file, 0x18), 28);
   EXPECT_EQ(WordAt(file, 0x06), 0);
   EXPECT_EQ(TBytes(file.begin() + 28, file.begin() + 64), TBytes(36, 0));  // to 32, then up to the old 64
-  EXPECT_EQ(TBytes(file.begin() + 64, file.end()), spec.image);
+  EXPECT_EQ(TBytes(file.begin() + 64, file.end()), layout.image);
 }
 
 TEST_F(TExecutableWrite, PageCountsFromTheFileLength) {
@@ -130,9 +130,9 @@ TEST_F(TExecutableWrite, PageCountsFromTheFileLength) {
   };
   for (const TCase c : {TCase{1024, 0, 2}, TCase{1025, 1, 3}, TCase{1023, 511, 2}}) {
     SCOPED_TRACE(c.file_bytes);
-    TMzSpec spec;
-    spec.image = PatternImage(static_cast<std::size_t>(c.file_bytes - 32));
-    const auto image = Load(BuildMz(spec));
+    TMzLayout layout;
+    layout.image = PatternImage(static_cast<std::size_t>(c.file_bytes - 32));
+    const auto image = Load(BuildMz(layout));
     ASSERT_NE(image, nullptr);
     image->NoMessage = true;
     const TBytes file = Written(*image);
@@ -143,12 +143,12 @@ TEST_F(TExecutableWrite, PageCountsFromTheFileLength) {
 }
 
 TEST_F(TExecutableWrite, ZmRelocationsOutsideTheImageAndExtraData) {
-  TMzSpec spec;
-  spec.image = PatternImage(0x100);
-  spec.signature = ZmSignature;
-  spec.relocations = {{0x0F, 0x0F}, {0x00, 0x10}, {0x10, 0x10}};  // 0xFF (last byte), 0x100 and 0x110 beyond
-  spec.extraData = TBytes(100, 0xEE);
-  const auto image = Load(BuildMz(spec));
+  TMzLayout layout;
+  layout.image = PatternImage(0x100);
+  layout.signature = ZmSignature;
+  layout.relocations = {{0x0F, 0x0F}, {0x00, 0x10}, {0x10, 0x10}};  // 0xFF (last byte), 0x100 and 0x110 beyond
+  layout.extraData = TBytes(100, 0xEE);
+  const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   const TBytes file = Written(*image);
   EXPECT_EQ(WordAt(file, 0), ZmSignature);
@@ -156,14 +156,14 @@ TEST_F(TExecutableWrite, ZmRelocationsOutsideTheImageAndExtraData) {
   EXPECT_EQ(WordAt(file, WordAt(file, 0x18)), 0x0F);
   EXPECT_EQ(WordAt(file, WordAt(file, 0x18) + 2), 0x0F);
   EXPECT_EQ(file.size(), WordAt(file, 8) * 16u + 0x100);  // ends with the last image byte
-  EXPECT_EQ(file.back(), spec.image.back());
+  EXPECT_EQ(file.back(), layout.image.back());
 }
 
 TEST_F(TExecutableWrite, AdjacentRelocationsGiveANoticeAndAreBothWritten) {
-  TMzSpec spec;
-  spec.image = PatternImage(0x40);
-  spec.relocations = {{0x10, 0}, {0x11, 0}};
-  const auto image = Load(BuildMz(spec));
+  TMzLayout layout;
+  layout.image = PatternImage(0x40);
+  layout.relocations = {{0x10, 0}, {0x11, 0}};
+  const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   const TBytes file = Written(*image);
   EXPECT_EQ(recorder.notices, (std::vector<std::string>{"illegal relocations at $10 (=16) and $11 (=17)"}));
@@ -171,9 +171,9 @@ TEST_F(TExecutableWrite, AdjacentRelocationsGiveANoticeAndAreBothWritten) {
 }
 
 TEST_F(TExecutableWrite, FailsWhenTheDestinationRefusesBytes) {
-  TMzSpec spec;
-  spec.image = PatternImage(5000);
-  const auto image = Load(BuildMz(spec));
+  TMzLayout layout;
+  layout.image = PatternImage(5000);
+  const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   for (const std::int64_t limit : {0, 20, 100, 5000}) {
     SCOPED_TRACE(limit);
@@ -219,15 +219,15 @@ TState StateOf(const TExecutable& image) {
 }
 
 std::shared_ptr<TExecutable> Small(std::uint16_t cs = 0x10, std::uint16_t ss = 0x20) {
-  TMzSpec spec;
-  spec.image = PatternImage(100);
-  spec.image[4] = 0x23;
-  spec.image[5] = 0x01;
-  spec.relocations = {{4, 0}};
-  spec.initialCS = cs;
-  spec.initialSS = ss;
-  spec.initialIP = 0x55;
-  auto image = Load(BuildMz(spec));
+  TMzLayout layout;
+  layout.image = PatternImage(100);
+  layout.image[4] = 0x23;
+  layout.image[5] = 0x01;
+  layout.relocations = {{4, 0}};
+  layout.initialCS = cs;
+  layout.initialSS = ss;
+  layout.initialIP = 0x55;
+  auto image = Load(BuildMz(layout));
   EXPECT_NE(image, nullptr);
   return image;
 }
@@ -305,10 +305,10 @@ TEST(TExecutableInsert, FirstBadRelocationInAscendingOrderIsReported) {
 }
 
 TEST(TExecutableInsert, RelocationOnTheHighByteOfARelocatedWordIsDropped) {
-  TMzSpec spec;
-  spec.image = TBytes(16, 0);
-  spec.relocations = {{2, 0}, {3, 0}};
-  const auto image = Load(BuildMz(spec));
+  TMzLayout layout;
+  layout.image = TBytes(16, 0);
+  layout.relocations = {{2, 0}, {3, 0}};
+  const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   ASSERT_FALSE(image->InsertParagraphs(1));
   EXPECT_EQ(Members(image->Relocations, 64), (TOffsets{18}));
@@ -318,14 +318,14 @@ TEST(TExecutableInsert, RelocationOnTheHighByteOfARelocatedWordIsDropped) {
 
 TEST(TExecutableInsert, RelocationOnTheLastByteMovesWithoutItsValue) {
   // Its word would reach past the image: nothing outside is read or written.
-  TMzSpec spec;
-  spec.image = PatternImage(16);
-  spec.relocations = {{15, 0}};
-  const auto image = Load(BuildMz(spec));
+  TMzLayout layout;
+  layout.image = PatternImage(16);
+  layout.relocations = {{15, 0}};
+  const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   ASSERT_FALSE(image->InsertParagraphs(1));
   EXPECT_EQ(image->imagesize, 32);
-  EXPECT_EQ(image->data[31], spec.image[15]);
+  EXPECT_EQ(image->data[31], layout.image[15]);
   EXPECT_EQ(Members(image->Relocations, 64), (TOffsets{31}));
   EXPECT_EQ(Drain(*image), (std::vector<std::string>{"WARNING: relocation at offset $F (=15) reaches past the end of the "
                                                      "image; its value was not adjusted"}));

@@ -14,12 +14,12 @@ namespace {
 constexpr std::int32_t TargetBytes = 65536;
 
 TLzexePacked SmallPacked(TLzexeVersion version) {
-  TLzexePackSpec spec;
-  spec.version = version;
-  spec.image = MixedImage(1500, 21);
-  spec.relocations = {{0x0001, 0x0000}, {0x0300, 0x0000}, {0x0005, 0x0050}};
-  spec.segmentMarkInterval = 700;
-  return PackLzexe(spec);
+  TLzexePackLayout layout;
+  layout.version = version;
+  layout.image = MixedImage(1500, 21);
+  layout.relocations = {{0x0001, 0x0000}, {0x0300, 0x0000}, {0x0005, 0x0050}};
+  layout.segmentMarkInterval = 700;
+  return PackLzexe(layout);
 }
 
 // A result that claims success must be a whole, consistent MZ file.

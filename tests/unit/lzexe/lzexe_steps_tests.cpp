@@ -9,12 +9,12 @@
 namespace velkorn::test {
 namespace {
 
-TLzexePackSpec TinySpec(TLzexeVersion version) {
-  TLzexePackSpec spec;
-  spec.version = version;
-  spec.image = MixedImage(3000, 11);
-  spec.relocations = {{0x0004, 0x0000}, {0x0000, 0x0050}};
-  return spec;
+TLzexePackLayout TinyLayout(TLzexeVersion version) {
+  TLzexePackLayout layout;
+  layout.version = version;
+  layout.image = MixedImage(3000, 11);
+  layout.relocations = {{0x0004, 0x0000}, {0x0000, 0x0050}};
+  return layout;
 }
 
 void SetWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
@@ -27,7 +27,7 @@ void SetWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t val
 TEST(TLzexeDetect, RecognisesEachStubByItsSignature) {
   for (const TLzexeVersion version : {TLzexeVersion::V090, TLzexeVersion::V091, TLzexeVersion::V100}) {
     SCOPED_TRACE(LzexeVersionCode(version));
-    const TLzexePacked packed = PackLzexe(TinySpec(version));
+    const TLzexePacked packed = PackLzexe(TinyLayout(version));
     const TUnpacked unpacked = UnpackBytes(packed.file);
     EXPECT_EQ(unpacked.result.status, TLzexeStatus::Unpacked);
     EXPECT_EQ(unpacked.result.version, LzexeVersionCode(version));
@@ -41,7 +41,7 @@ TEST(TLzexeDetect, RecognisesEachStubByItsSignature) {
 }
 
 TEST(TLzexeDetect, HeaderAndEntryPointCases) {
-  const TLzexePacked packed = PackLzexe(TinySpec(TLzexeVersion::V091));
+  const TLzexePacked packed = PackLzexe(TinyLayout(TLzexeVersion::V091));
   const std::size_t stub_paragraphs = packed.stubOffset / 16 - 2;
   const struct {
     const char* name;
@@ -119,9 +119,9 @@ TEST(TLzexeRelocations, DecodesTheTablesOfBothFormats) {
     SCOPED_TRACE(c.name);
     const TLzexeVersion version =
         c.version == 90 ? TLzexeVersion::V090 : c.version == 91 ? TLzexeVersion::V091 : TLzexeVersion::V100;
-    TLzexePackSpec spec = TinySpec(version);
-    spec.relocationTable = c.table;
-    const TUnpacked unpacked = UnpackBytes(PackLzexe(spec).file);
+    TLzexePackLayout layout = TinyLayout(version);
+    layout.relocationTable = c.table;
+    const TUnpacked unpacked = UnpackBytes(PackLzexe(layout).file);
     if (!c.ok) {
       EXPECT_EQ(unpacked.result.status, TLzexeStatus::DamagedRelocations);
       continue;
@@ -133,7 +133,7 @@ TEST(TLzexeRelocations, DecodesTheTablesOfBothFormats) {
       EXPECT_EQ(mz.relocations[i].offset, c.entries[i].offset) << i;
       EXPECT_EQ(mz.relocations[i].segment, c.entries[i].segment) << i;
     }
-    EXPECT_EQ(mz.image, spec.image);
+    EXPECT_EQ(mz.image, layout.image);
   }
 }
 
@@ -141,14 +141,14 @@ TEST(TLzexeRelocations, DecodesTheTablesOfBothFormats) {
 TEST(TLzexeRelocations, MoreEntriesThanTheHeaderCanCountFail) {
   for (const std::size_t count : {std::size_t{0xFFFF}, std::size_t{0x10000}}) {
     SCOPED_TRACE(count);
-    TLzexePackSpec spec = TinySpec(TLzexeVersion::V090);
-    spec.image = PatternImage(0x40000);
-    spec.relocations.clear();
+    TLzexePackLayout layout = TinyLayout(TLzexeVersion::V090);
+    layout.image = PatternImage(0x40000);
+    layout.relocations.clear();
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint32_t linear = static_cast<std::uint32_t>(i * 3 + 1);
-      spec.relocations.push_back({static_cast<std::uint16_t>(linear & 0xF), static_cast<std::uint16_t>(linear >> 4)});
+      layout.relocations.push_back({static_cast<std::uint16_t>(linear & 0xF), static_cast<std::uint16_t>(linear >> 4)});
     }
-    const TUnpacked unpacked = UnpackBytes(PackLzexe(spec).file);
+    const TUnpacked unpacked = UnpackBytes(PackLzexe(layout).file);
     EXPECT_EQ(unpacked.result.status, count <= 0xFFFF ? TLzexeStatus::Unpacked : TLzexeStatus::DamagedRelocations);
     if (count <= 0xFFFF) {
       EXPECT_EQ(ParseMz(unpacked.file).relocations.size(), count);
@@ -187,9 +187,9 @@ TEST(TBitstream, ReportsTheEndOnlyWhenABitIsMissing) {
 }
 
 std::vector<std::uint8_t> UnpackTokens(TLzexeTokenWriter& writer, TLzexeStatus expected) {
-  TLzexePackSpec spec = TinySpec(TLzexeVersion::V091);
-  spec.compressedData = writer.Finish();
-  const TUnpacked unpacked = UnpackBytes(PackLzexe(spec).file);
+  TLzexePackLayout layout = TinyLayout(TLzexeVersion::V091);
+  layout.compressedData = writer.Finish();
+  const TUnpacked unpacked = UnpackBytes(PackLzexe(layout).file);
   EXPECT_EQ(unpacked.result.status, expected);
   return expected == TLzexeStatus::Unpacked ? ParseMz(unpacked.file).image : std::vector<std::uint8_t>{};
 }

@@ -34,25 +34,25 @@ class TLzexeRoundTrip : public testing::TestWithParam<std::tuple<TLzexeVersion, 
 
 TEST_P(TLzexeRoundTrip, GivesBackTheImageRelocationsAndHeader) {
   const auto [version, c] = GetParam();
-  TLzexePackSpec spec;
-  spec.version = version;
-  spec.image = MixedImage(c.imageBytes, static_cast<std::uint32_t>(c.imageBytes));
-  spec.relocations = SpreadRelocations(c.relocations, static_cast<std::uint32_t>(c.imageBytes), 7);
-  spec.extraLengthByte = c.extraLengthByte;
-  spec.initialIP = 0x1234;
-  spec.initialCS = 0x0FED;
-  spec.initialSS = 0x2345;
-  spec.initialSP = 0x0800;
-  spec.minParagraphs = 0x0123;
-  spec.maxParagraphs = 0x4000;
-  spec.checksum = 0xBEEF;
-  const TLzexePacked packed = PackLzexe(spec);
+  TLzexePackLayout layout;
+  layout.version = version;
+  layout.image = MixedImage(c.imageBytes, static_cast<std::uint32_t>(c.imageBytes));
+  layout.relocations = SpreadRelocations(c.relocations, static_cast<std::uint32_t>(c.imageBytes), 7);
+  layout.extraLengthByte = c.extraLengthByte;
+  layout.initialIP = 0x1234;
+  layout.initialCS = 0x0FED;
+  layout.initialSS = 0x2345;
+  layout.initialSP = 0x0800;
+  layout.minParagraphs = 0x0123;
+  layout.maxParagraphs = 0x4000;
+  layout.checksum = 0xBEEF;
+  const TLzexePacked packed = PackLzexe(layout);
 
   const TUnpacked unpacked = UnpackBytes(packed.file);
   ASSERT_EQ(unpacked.result.status, TLzexeStatus::Unpacked);
   EXPECT_EQ(unpacked.result.version, LzexeVersionCode(version));
   const TMzFile mz = ParseMz(unpacked.file);
-  EXPECT_TRUE(mz.image == spec.image) << "image differs";
+  EXPECT_TRUE(mz.image == layout.image) << "image differs";
   EXPECT_EQ(mz.Linear(), std::set<std::uint32_t>(packed.linearRelocations.begin(), packed.linearRelocations.end()));
   EXPECT_EQ(mz.relocations.size(), packed.linearRelocations.size());
   EXPECT_EQ(mz.words[WordID], 0x5A4D);
@@ -103,23 +103,23 @@ INSTANTIATE_TEST_SUITE_P(Versions, TLzexeRoundTrip,
                                           testing::ValuesIn(RoundTrips)),
                          RoundTripName);
 
-TLzexePackSpec SmallSpec(TLzexeVersion version) {
-  TLzexePackSpec spec;
-  spec.version = version;
-  spec.image = MixedImage(12000, 3);
-  spec.relocations = {{0x0010, 0x0000}, {0x0002, 0x0100}, {0x0FFE, 0x0000}};
-  return spec;
+TLzexePackLayout SmallLayout(TLzexeVersion version) {
+  TLzexePackLayout layout;
+  layout.version = version;
+  layout.image = MixedImage(12000, 3);
+  layout.relocations = {{0x0010, 0x0000}, {0x0002, 0x0100}, {0x0FFE, 0x0000}};
+  return layout;
 }
 
 // Sparse relocations: 0.91 spans need word spans and 0x0FFF segment steps.
 TEST(TLzexeUnpack, RelocationsFarApartAndAboveSegment1000) {
   for (const TLzexeVersion version : {TLzexeVersion::V090, TLzexeVersion::V091, TLzexeVersion::V100}) {
     SCOPED_TRACE(LzexeVersionCode(version));
-    TLzexePackSpec spec = SmallSpec(version);
-    spec.image = PatternImage(0xF0000);
-    spec.relocations = {{0x0003, 0x0000}, {0x0000, 0x1000}, {0x0005, 0x1FFF}, {0x0100, 0x3000},
+    TLzexePackLayout layout = SmallLayout(version);
+    layout.image = PatternImage(0xF0000);
+    layout.relocations = {{0x0003, 0x0000}, {0x0000, 0x1000}, {0x0005, 0x1FFF}, {0x0100, 0x3000},
                         {0x0000, 0x3010}, {0x000E, 0xEFFF}};
-    const TLzexePacked packed = PackLzexe(spec);
+    const TLzexePacked packed = PackLzexe(layout);
     if (version != TLzexeVersion::V090) {
       EXPECT_GT(packed.stats.relocationSegmentSteps, 0u);
       EXPECT_GT(packed.stats.relocationWordSpans, 0u);
@@ -128,33 +128,33 @@ TEST(TLzexeUnpack, RelocationsFarApartAndAboveSegment1000) {
     ASSERT_EQ(unpacked.result.status, TLzexeStatus::Unpacked);
     const TMzFile mz = ParseMz(unpacked.file);
     EXPECT_EQ(mz.Linear(), (std::set<std::uint32_t>{0x3, 0x10000, 0x1FFF5, 0x30100, 0x30100 + 0x0, 0xEFFFE}));
-    EXPECT_TRUE(mz.image == spec.image);
+    EXPECT_TRUE(mz.image == layout.image);
   }
 }
 
 TEST(TLzexeUnpack, MemoryWordsAreLeftAloneWhenMaxParagraphsIsZeroOrFFFF) {
   for (const std::uint16_t max_paragraphs : {std::uint16_t{0}, std::uint16_t{0xFFFF}}) {
-    TLzexePackSpec spec = SmallSpec(TLzexeVersion::V091);
-    spec.minParagraphs = 0x40;
-    spec.maxParagraphs = max_paragraphs;
-    const TMzFile mz = ParseMz(UnpackBytes(PackLzexe(spec).file).file);
+    TLzexePackLayout layout = SmallLayout(TLzexeVersion::V091);
+    layout.minParagraphs = 0x40;
+    layout.maxParagraphs = max_paragraphs;
+    const TMzFile mz = ParseMz(UnpackBytes(PackLzexe(layout).file).file);
     EXPECT_EQ(mz.words[WordMinParagraphs], 0x40);
     EXPECT_EQ(mz.words[WordMaxParagraphs], max_paragraphs);
   }
 }
 
 TEST(TLzexeUnpack, ZmSignatureIsPackedToo) {
-  TLzexePackSpec spec = SmallSpec(TLzexeVersion::V100);
-  spec.signature = 0x4D5A;
-  const TUnpacked unpacked = UnpackBytes(PackLzexe(spec).file);
+  TLzexePackLayout layout = SmallLayout(TLzexeVersion::V100);
+  layout.signature = 0x4D5A;
+  const TUnpacked unpacked = UnpackBytes(PackLzexe(layout).file);
   ASSERT_EQ(unpacked.result.status, TLzexeStatus::Unpacked);
   EXPECT_EQ(ParseMz(unpacked.file).words[WordID], 0x4D5A);
 }
 
 TEST(TLzexeUnpack, OutputMustFitTheTarget) {
-  TLzexePackSpec spec = SmallSpec(TLzexeVersion::V091);
-  spec.image = MixedImage(100000, 5);
-  const std::vector<std::uint8_t> file = PackLzexe(spec).file;
+  TLzexePackLayout layout = SmallLayout(TLzexeVersion::V091);
+  layout.image = MixedImage(100000, 5);
+  const std::vector<std::uint8_t> file = PackLzexe(layout).file;
   const TUnpacked whole = UnpackBytes(file);
   ASSERT_EQ(whole.result.status, TLzexeStatus::Unpacked);
   const auto exact = static_cast<std::int32_t>(whole.file.size());
@@ -165,17 +165,17 @@ TEST(TLzexeUnpack, OutputMustFitTheTarget) {
 }
 
 TEST(TLzexeUnpack, ImageLargerThanOneMegabyteDoesNotFit) {
-  TLzexePackSpec spec = SmallSpec(TLzexeVersion::V090);
-  spec.relocations.clear();
-  spec.image.assign(UnpackBufferBytes, 0x90);  // plus the header: too large
-  EXPECT_EQ(UnpackBytes(PackLzexe(spec).file).result.status, TLzexeStatus::TooLarge);
+  TLzexePackLayout layout = SmallLayout(TLzexeVersion::V090);
+  layout.relocations.clear();
+  layout.image.assign(UnpackBufferBytes, 0x90);  // plus the header: too large
+  EXPECT_EQ(UnpackBytes(PackLzexe(layout).file).result.status, TLzexeStatus::TooLarge);
   EXPECT_EQ(UnpackLZEXE(OpenConstMemory(nullptr, 0), CreateMemoryStream(64)), 1);
 }
 
 TEST(TLzexeUnpack, FromAPathLeavesTheTargetOpenForReading) {
   TTempDir dir;
-  const TLzexePackSpec spec = SmallSpec(TLzexeVersion::V090);
-  const std::string path = dir.Write("keen.exe", PackLzexe(spec).file);
+  const TLzexePackLayout layout = SmallLayout(TLzexeVersion::V090);
+  const std::string path = dir.Write("keen.exe", PackLzexe(layout).file);
   const auto target = CreateMemoryStream(UnpackBufferBytes);
   ASSERT_EQ(UnpackLZEXE(path, target), 0);
   EXPECT_EQ(DetectLZEXEFile(path), 90);
@@ -186,7 +186,7 @@ TEST(TLzexeUnpack, FromAPathLeavesTheTargetOpenForReading) {
 
   EXPECT_EQ(UnpackLZEXE(dir.File("missing.exe"), target), 1);
   EXPECT_EQ(DetectLZEXEFile(dir.File("missing.exe")), 0);
-  TMzSpec plain_spec;
+  TMzLayout plain_spec;
   plain_spec.image = PatternImage(3000);
   const std::string plain = dir.Write("plain.exe", BuildMz(plain_spec));
   EXPECT_EQ(UnpackLZEXE(plain, CreateMemoryStream(UnpackBufferBytes)), 1);
@@ -200,10 +200,10 @@ TEST(TLzexeUnpack, TheBufferLoadsAsAnExecutableWithoutExtraData) {
   SetNoticeHandler([](void* context, const std::string& text) {
     static_cast<std::vector<std::string>*>(context)->push_back(text);
   }, &notices);
-  TLzexePackSpec spec = SmallSpec(TLzexeVersion::V100);
-  spec.image = MixedImage(70000, 8);
-  spec.relocations = {{0x0002, 0x0000}, {0x0000, 0x1000}, {0x0007, 0x0FFF}};
-  const std::vector<std::uint8_t> file = PackLzexe(spec).file;
+  TLzexePackLayout layout = SmallLayout(TLzexeVersion::V100);
+  layout.image = MixedImage(70000, 8);
+  layout.relocations = {{0x0002, 0x0000}, {0x0000, 0x1000}, {0x0007, 0x0FFF}};
+  const std::vector<std::uint8_t> file = PackLzexe(layout).file;
   const auto buffer = CreateMemoryStream(UnpackBufferBytes);
   ASSERT_EQ(UnpackLZEXE(OpenConstMemory(file.data(), file.size()), buffer), 0);
   buffer->Seek(0);
@@ -211,7 +211,7 @@ TEST(TLzexeUnpack, TheBufferLoadsAsAnExecutableWithoutExtraData) {
   SetNoticeHandler(nullptr, nullptr);
   ASSERT_TRUE(executable);
   EXPECT_EQ(executable->imagesize, 70000);
-  EXPECT_TRUE(std::equal(spec.image.begin(), spec.image.end(), executable->data.begin()));
+  EXPECT_TRUE(std::equal(layout.image.begin(), layout.image.end(), executable->data.begin()));
   for (const std::int32_t offset : {0x2, 0x10000, 0xFFF7}) EXPECT_TRUE(executable->Relocations.Contains(offset)) << offset;
   EXPECT_FALSE(executable->Relocations.Contains(0x3));
   EXPECT_TRUE(notices.empty());
