@@ -71,8 +71,6 @@ class TPatcher {
   // app/show_loop.cpp
   int ShowLoop();
 
-  TToolkit& Toolkit() { return toolkit; }
-
  private:
   // The toolkit comes first so that the window fields can be built from it.
   TToolkit& toolkit;

@@ -38,9 +38,7 @@ std::string AbsolutePath(const std::string& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) return path;
-  std::string text = absolute.lexically_normal().string();
-  // lexically_normal keeps a trailing separator for "dir/"; keep that too.
-  return text;
+  return absolute.lexically_normal().string();
 }
 
 namespace {

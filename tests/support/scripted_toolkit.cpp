@@ -52,10 +52,4 @@ std::string TScriptedToolkit::RequestFile(const TFileRequest& request) {
   return answer;
 }
 
-std::vector<std::string> TScriptedToolkit::Texts() const {
-  std::vector<std::string> texts;
-  for (const TRow& row : rows) texts.push_back(row.text);
-  return texts;
-}
-
 }  // namespace velkorn::test

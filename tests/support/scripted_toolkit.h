@@ -60,9 +60,6 @@ class TScriptedToolkit final : public velkorn::TToolkit {
   TGadget closeButton = 0;
   int unanswered = 0;
 
-  // Rows whose severity is not -1.. helpers for assertions.
-  std::vector<std::string> Texts() const;
-
  private:
   int nextGadget = 1;
 };

@@ -160,14 +160,7 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
 }
 
 std::string TConsoleToolkit::AnswerSave(const TFileRequest& request) {
-  const std::string path = SavePath(options.output, request);
-  if (answeredPaths.contains(AbsolutePath(path))) {
-    return Refuse("not replacing " + Quoted(path) + ", written before in this run");
-  }
-  if (!options.overwrite && Exists(path)) {
-    return Refuse("not replacing existing file " + Quoted(path) + " (use --overwrite)");
-  }
-  return Answer(path);
+  return Answer(SavePath(options.output, request));
 }
 
 // The script names the dump, so only the last component of its name is taken:
@@ -182,16 +175,18 @@ std::string TConsoleToolkit::AnswerDump(const TFileRequest& request) {
   if (path.back() != '/') path += '/';
   path += name;
   if (IsDirectory(path)) return Refuse("not replacing directory " + Quoted(path));
+  return Answer(path);
+}
+
+// A path an option gave: it never replaces a file written earlier in this
+// run, and an existing file only with --overwrite.
+std::string TConsoleToolkit::Answer(const std::string& path) {
   if (answeredPaths.contains(AbsolutePath(path))) {
     return Refuse("not replacing " + Quoted(path) + ", written before in this run");
   }
   if (!options.overwrite && Exists(path)) {
     return Refuse("not replacing existing file " + Quoted(path) + " (use --overwrite)");
   }
-  return Answer(path);
-}
-
-std::string TConsoleToolkit::Answer(const std::string& path) {
   answeredPaths.insert(AbsolutePath(path));
   return path;
 }

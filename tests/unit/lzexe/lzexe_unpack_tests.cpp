@@ -186,9 +186,9 @@ TEST(TLzexeUnpack, FromAPathLeavesTheTargetOpenForReading) {
 
   EXPECT_EQ(UnpackLZEXE(dir.File("missing.exe"), target), 1);
   EXPECT_EQ(DetectLZEXEFile(dir.File("missing.exe")), 0);
-  TMzLayout plain_spec;
-  plain_spec.image = PatternImage(3000);
-  const std::string plain = dir.Write("plain.exe", BuildMz(plain_spec));
+  TMzLayout plain_layout;
+  plain_layout.image = PatternImage(3000);
+  const std::string plain = dir.Write("plain.exe", BuildMz(plain_layout));
   EXPECT_EQ(UnpackLZEXE(plain, CreateMemoryStream(UnpackBufferBytes)), 1);
   EXPECT_EQ(DetectLZEXEFile(plain), 0);
 }
