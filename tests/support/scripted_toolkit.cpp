@@ -18,6 +18,10 @@ void TScriptedToolkit::AddRow(TGadget, const std::string& text, int icon) { rows
 void TScriptedToolkit::SetStatusText(TGadget, const std::string& text) { statusTexts.push_back(text); }
 void TScriptedToolkit::SetFocus(TGadget gadget) { focus = gadget; }
 
+void TScriptedToolkit::Unqueued() const {
+  if (unqueuedHandler) unqueuedHandler(dialogs.back());
+}
+
 TEvent TScriptedToolkit::WaitEvent() {
   if (events.empty()) return {TEventKind::Terminate, 0};
   const TEvent event = events.front();
@@ -33,7 +37,7 @@ void TScriptedToolkit::Notify(const std::string& text) {
 bool TScriptedToolkit::Confirm(const std::string& text) {
   dialogs.push_back({"confirm", text, "", ""});
   if (confirmAnswers.empty()) {
-    ++unanswered;
+    Unqueued();
     return false;
   }
   const bool answer = confirmAnswers.front();
@@ -44,7 +48,7 @@ bool TScriptedToolkit::Confirm(const std::string& text) {
 std::string TScriptedToolkit::RequestFile(const TFileRequest& request) {
   dialogs.push_back({request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath});
   if (fileAnswers.empty()) {
-    ++unanswered;
+    Unqueued();
     return "";
   }
   std::string answer = fileAnswers.front();
