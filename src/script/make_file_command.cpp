@@ -27,7 +27,7 @@ void TPatcher::MakeFileCommand() {
     HandleIssue(size < 0 ? "ERROR: illegal size value " + FormatHexDec(size) + " in %MAKEFILE instruction at line " + line
                          : "ERROR: not enough memory for a file of " + FormatHexDec(size) +
                                " bytes in %MAKEFILE instruction at line " + line,
-                severity::Error);
+                TSeverity::Error);
     return;
   }
   binary = std::move(image);
