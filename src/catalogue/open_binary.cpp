@@ -3,6 +3,7 @@
 #include "app/patcher.h"
 #include "catalogue/ini_parser.h"
 #include "catalogue/load_executable.h"
+#include "catalogue/file_listing.h"
 #include "catalogue/wildcard.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"

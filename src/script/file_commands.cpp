@@ -4,7 +4,7 @@
 
 #include "app/patcher.h"
 #include "image/executable.h"
-#include "platform/dos_path.h"
+#include "catalogue/dos_path.h"
 #include "platform/filesystem.h"
 #include "platform/stream.h"
 #include "script/parser.h"

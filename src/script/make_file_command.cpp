@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "app/patcher.h"
-#include "image/executable.h"
+#include "image/binary.h"
 #include "script/parser.h"
 #include "script/token.h"
 #include "stream/format.h"
@@ -37,12 +37,6 @@ void TPatcher::MakeFileCommand() {
   io_url.erase(std::remove(io_url.begin(), io_url.end(), '"'), io_url.end());
   // The records of a file abandoned before belong to that file, not this one.
   PatchList.clear();
-}
-
-// %NOMSG   -- no signature text in the executable when it is written
-void TPatcher::NoMsgCommand() {
-  if (!CheckFileOpen("%NOMSG", true)) return;
-  if (TExecutable* const executable = binary->AsExecutable()) executable->NoMessage = true;
 }
 
 }  // namespace velkorn
