@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/set.h"
+#include "platform/atomic_write.h"
 #include "platform/stream.h"
 
 namespace velkorn {
@@ -41,7 +42,7 @@ class TBinary {
   // Writes the whole file; true when every byte was taken by the destination.
   virtual bool Write(const TStreamPtr& destination);
   // Replaces the file at path only when every byte was written.
-  bool Write(const std::string& path);
+  TWriteResult Write(const std::string& path);
 
   // What kind of file the image holds: the executable it is, or null for a
   // data file. Commands ask the image rather than cast it.

@@ -5,6 +5,7 @@
 #include "app/patcher.h"
 #include "image/executable.h"
 #include "catalogue/dos_path.h"
+#include "platform/atomic_write.h"
 #include "platform/filesystem.h"
 #include "platform/stream.h"
 #include "script/parser.h"
@@ -332,11 +333,7 @@ void TPatcher::DumpCommand() {
   }
 
   // Written beside the chosen path and moved over it only when complete.
-  const auto output = TAtomicFileStream::Create(path);
-  const bool written =
-      output && output->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size())) && output->Commit();
-  if (!written) {
-    if (output) output->Close();
+  if (!WriteFileAtomically(path, bytes)) {
     HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
   }
 }

@@ -5,6 +5,7 @@
 // streams and atomic file output. Not for use outside src/platform/.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -88,17 +89,24 @@ class TFileStream final : public TStream {
 
   bool Flush() override {
     if (!file_ || mode_ != TOpenMode::Write) return file_ != nullptr;
-    return FlushBuffer() && std::fflush(file_) == 0 && !failed_;
+    if (!FlushBuffer()) return false;
+    if (std::fflush(file_) != 0) {
+      Remember(errno);
+      return false;
+    }
+    return !failed_;
   }
 
   void Close() override {
     if (!file_) return;
-    if (mode_ == TOpenMode::Write && (!FlushBuffer() || std::fflush(file_) != 0)) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (mode_ == TOpenMode::Write && FlushBuffer() && std::fflush(file_) != 0) Fail(errno);
+    if (std::fclose(file_) != 0) Fail(errno);
     file_ = nullptr;
   }
 
   bool Failed() const { return failed_; }
+  // The errno of the first call that failed, 0 when none has.
+  int Error() const { return error_; }
   int Descriptor() const { return file_ ? fileno(file_) : -1; }
 
  private:
@@ -108,9 +116,17 @@ class TFileStream final : public TStream {
     if (mode_ != TOpenMode::Write || bufferLength_ == 0) return !failed_;
     const std::size_t put = std::fwrite(buffer_.data(), 1, static_cast<std::size_t>(bufferLength_), file_);
     bufferStart_ += static_cast<std::int64_t>(put);
-    if (static_cast<std::int64_t>(put) != bufferLength_) failed_ = true;
+    if (static_cast<std::int64_t>(put) != bufferLength_) Fail(errno);
     bufferLength_ = 0;
     return !failed_;
+  }
+
+  void Remember(int error) {
+    if (error_ == 0) error_ = error;
+  }
+  void Fail(int error) {
+    failed_ = true;
+    Remember(error);
   }
 
   std::FILE* file_ = nullptr;
@@ -121,5 +137,6 @@ class TFileStream final : public TStream {
   std::int64_t bufferPos_ = 0;     // read position inside the buffer
   std::int64_t bufferLength_ = 0;  // valid bytes (read) or pending bytes (write)
   bool failed_ = false;
+  int error_ = 0;
 };
 }  // namespace velkorn
