@@ -16,6 +16,8 @@
 
 namespace velkorn {
 
+class TExecutable;
+
 class TBinary {
  public:
   TBinary() = default;
@@ -41,6 +43,12 @@ class TBinary {
   virtual bool Write(const TStreamPtr& destination);
   // Replaces the file at path only when every byte was written.
   TWriteResult Write(const std::string& path);
+
+  // What kind of file the image holds: the executable it is, or null for a
+  // data file. Commands ask the image rather than cast it.
+  virtual TExecutable* AsExecutable() { return nullptr; }
+  virtual const TExecutable* AsExecutable() const { return nullptr; }
+  bool IsExecutable() const { return AsExecutable() != nullptr; }
 
   TSet Modified;
   std::vector<std::uint8_t> data;
