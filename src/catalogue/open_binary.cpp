@@ -7,6 +7,7 @@
 #include "image/binary.h"
 #include "image/executable.h"
 #include "platform/filesystem.h"
+#include "script/parser.h"
 #include "stream/text.h"
 
 // Finding, identifying and opening the file a script names. Open modes:
@@ -19,6 +20,12 @@ namespace {
 
 constexpr int DataFileMode = 0;
 constexpr int ReleaseMode = 2;
+
+// The script command that opens a file in the mode, for messages.
+std::string CommandOfMode(int mode) {
+  if (mode == DataFileMode) return "%FILE";
+  return mode == ReleaseMode ? "%EXT" : "%EXEFILE";
+}
 
 std::string WithoutWildcards(std::string text) {
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return IsWildcardChar(c); }), text.end());
@@ -34,6 +41,8 @@ std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std
   const std::string inisection = patcher.inisection;
   std::vector<std::string> selected;
   for (const std::string& candidate : candidates) {
+    // A release executable over the image limit is not a release of any game.
+    if (mode == ReleaseMode && FileSize(candidate) > MaxImageBytes) continue;
     if (mode == DataFileMode) {
       if (size == -1 || FileSize(candidate) == size) selected.push_back(candidate);
       continue;
@@ -100,6 +109,14 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mo
     return -1;
   }
 
+  const std::int64_t file_bytes = FileSize(url);
+  if (file_bytes > MaxImageBytes) {
+    HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(file_bytes) + " bytes in " +
+                    CommandOfMode(mode) + " instruction at line " + std::to_string(parser ? parser->lineNumber : 0) +
+                    ", over the limit of " + std::to_string(MaxImageBytes) + " bytes for a file",
+                severity::Error);
+    return 0;
+  }
   if (mode == DataFileMode) {
     binary = TBinary::LoadFile(url);
   } else {
@@ -142,7 +159,7 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mo
 
 // Lists the known releases of an extension: "Supported versions for CK4 are:"
 int TPatcher::ListSupportedVersions(const std::string& ext) {
-  const std::int32_t count = ini->GetInt(ext, "known versions", 0);
+  const std::int32_t count = CatalogueCount(ext, "known versions");
   if (count < 1) {
     HandleIssue(ext + " is not supported", severity::Warning);
     return 0;
@@ -156,7 +173,7 @@ int TPatcher::ListSupportedVersions(const std::string& ext) {
 
 // The release whose exesize equals the image size; the first one listed wins.
 std::string TPatcher::GetExeVersion(const std::string& ext, std::int32_t size) {
-  const std::int32_t count = ini->GetInt(ext, "known versions", 0);
+  const std::int32_t count = CatalogueCount(ext, "known versions");
   for (std::int32_t i = 0; i < count; ++i) {
     const std::string version = ini->GetString(ext, "version[" + std::to_string(i) + "]", "");
     if (ini->GetInt(ext + "::" + version, "exesize", 0) == size) {
