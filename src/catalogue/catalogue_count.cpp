@@ -23,7 +23,7 @@ std::int32_t TPatcher::CatalogueCount(const std::string& section, const std::str
   const TCatalogueCount read = ReadCatalogueCount(*ini, section, key);
   // Once a run: the same count is read again for every candidate and command.
   if (read.bad && reported_counts.insert(section + "\n" + key).second) {
-    HandleIssue(BadCatalogueCountText(*ini, section, key), severity::Error);
+    HandleIssue(BadCatalogueCountText(*ini, section, key), TSeverity::Error);
   }
   return read.count;
 }
