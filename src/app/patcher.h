@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/target_mode.h"
 #include "image/patch_info.h"
 #include "platform/toolkit.h"
 #include "report/issue_handler.h"
@@ -57,9 +58,10 @@ class TPatcher {
   int HandleResourcePatch(const std::string& name);
   int HandleFilenamePatch(const std::string& name);
   // catalogue/open_binary.cpp
-  std::vector<std::string> FindBinaries(const std::string& pattern, std::int32_t size, int mode,
+  std::vector<std::string> FindBinaries(const std::string& pattern, std::int32_t size, TTargetMode mode,
                                         const std::string& ext);
-  int OpenBinary(const std::string& name, std::int32_t size, int mode, bool force, const std::string& ext);
+  int OpenBinary(const std::string& name, std::int32_t size, TTargetMode mode, bool force,
+                 const std::string& ext);
   // script/file_commands.cpp
   int FileCommand(bool executable);
   // catalogue/open_binary.cpp

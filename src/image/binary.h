@@ -27,6 +27,8 @@ inline std::int32_t StepOffset(std::int32_t offset, std::int32_t by) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(offset) + static_cast<std::uint32_t>(by));
 }
 
+class TExecutable;
+
 class TBinary {
  public:
   TBinary() = default;
@@ -52,6 +54,12 @@ class TBinary {
   virtual bool Write(const TStreamPtr& destination);
   // Replaces the file at path only when every byte was written.
   TWriteResult Write(const std::string& path);
+
+  // What kind of file the image holds: the executable it is, or null for a
+  // data file. Commands ask the image rather than cast it.
+  virtual TExecutable* AsExecutable() { return nullptr; }
+  virtual const TExecutable* AsExecutable() const { return nullptr; }
+  bool IsExecutable() const { return AsExecutable() != nullptr; }
 
   TSet Modified;
   std::vector<std::uint8_t> data;

@@ -1,6 +1,5 @@
 #include "app/patcher.h"
 #include "image/binary.h"
-#include "image/executable.h"
 #include "script/parser.h"
 #include "script/token.h"
 #include "stream/format.h"
@@ -96,7 +95,7 @@ int TPatcher::PatchNumber() {
   token = ToUpper(token);
   const std::string line = std::to_string(parser->lineNumber);
   bool relocate = token.find('R') != std::string::npos;
-  if (relocate && binary && !dynamic_cast<TExecutable*>(binary.get())) {
+  if (relocate && binary && !binary->IsExecutable()) {
     HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + line, TSeverity::Warning);
     relocate = false;
   }
