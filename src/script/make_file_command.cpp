@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "app/patcher.h"
 #include "image/binary.h"
 #include "script/parser.h"
@@ -41,8 +39,7 @@ void TPatcher::MakeFileCommand() {
   binary = std::move(image);
   io_position = 0;
   io_name = name;
-  io_url = name;
-  io_url.erase(std::remove(io_url.begin(), io_url.end(), '"'), io_url.end());
+  io_url = WithoutQuotes(name);
   // The records of a file abandoned before belong to that file, not this one.
   PatchList.clear();
 }

@@ -21,13 +21,6 @@ namespace {
 // Bytes of an object file before its map header table starts.
 constexpr std::int32_t ObjectHeaderBytes = 122;
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Where a table command writes and how many bytes it may take.
 struct TTablePlace {
   std::int32_t offset = -1;
@@ -54,7 +47,7 @@ TTablePlace LookUpTable(TIniParser& ini, const std::string& section, const std::
         std::int64_t{ini.GetInt(section, "maphead.maxsize", 0)} + ini.GetInt(section, "tileinfo.maxsize", 0),
         std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   } else {
-    const std::string key = Lower(name);
+    const std::string key = ToLower(name);
     place.offset = ini.GetInt(section, key + ".offset", -1);
     place.size = ini.GetInt(section, key + ".maxsize", 0);
     place.altSize = ini.GetInt(section, key + ".altsize", -1);
@@ -119,7 +112,7 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
   if (!CheckCkpatchCommand("%" + name)) return 0;
   const std::string line = std::to_string(parser->lineNumber);
 
-  const std::string key = Lower(name);
+  const std::string key = ToLower(name);
   const std::int32_t offset = ini->GetInt(inisection, key + ".offset", -1);
   if (offset == -1) {
     HandleIssue("ERROR: patching " + name + " is not supported for current executable", TSeverity::Error);
