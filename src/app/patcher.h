@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ class TPatcher {
   // catalogue/open_binary.cpp
   int ListSupportedVersions(const std::string& ext);
   std::string GetExeVersion(const std::string& ext, std::int32_t size);
+  // catalogue/catalogue_count.cpp: a count of the catalogue, 0 when it is
+  // out of range (reported once a run).
+  std::int32_t CatalogueCount(const std::string& section, const std::string& key);
   // script/file_commands.cpp
   bool CheckFileOpen(const std::string& command, bool executable_required);
   // script/dispatcher.cpp
@@ -103,6 +107,8 @@ class TPatcher {
   bool gotversion = false;
   bool badversion = false;
   std::vector<TPatchInfo> PatchList;
+  // Catalogue counts already reported as out of range ("section\nkey").
+  std::set<std::string> reported_counts;
 
   // The run's dump base, set by %DUMPBASE; only its low 16 bits take effect.
   std::int32_t dumpBase = 0;

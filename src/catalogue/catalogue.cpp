@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/catalogue.h"
 
+#include "catalogue/catalogue_count.h"
+
 namespace velkorn {
 
 std::shared_ptr<TIniParser> LoadCatalogue() {
@@ -13,7 +15,7 @@ std::shared_ptr<TIniParser> LoadCatalogue() {
 std::vector<TRelease> FindReleases(TIniParser& ini, const std::string& ext, std::int32_t image_bytes,
                                    std::size_t most) {
   std::vector<TRelease> releases;
-  const std::int32_t count = ini.GetInt(ext, "known versions", 0);
+  const std::int32_t count = ReadCatalogueCount(ini, ext, "known versions").count;
   for (std::int32_t i = 0; i < count && releases.size() < most; ++i) {
     std::string version = ini.GetString(ext, "version[" + std::to_string(i) + "]", "");
     std::string section = ext + "::" + version;

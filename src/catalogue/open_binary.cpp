@@ -7,6 +7,7 @@
 #include "catalogue/wildcard.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"
+#include "script/parser.h"
 #include "stream/text.h"
 
 // Finding, identifying and opening the file a script names, in one of the
@@ -15,6 +16,16 @@
 namespace velkorn {
 
 namespace {
+
+// The script command that opens a file in the mode, for messages.
+std::string CommandOfMode(TTargetMode mode) {
+  switch (mode) {
+    case TTargetMode::DataFile: return "%FILE";
+    case TTargetMode::Executable: return "%EXEFILE";
+    case TTargetMode::Release: return "%EXT";
+  }
+  return "";
+}
 
 std::string WithoutWildcards(std::string text) {
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return IsWildcardChar(c); }), text.end());
@@ -30,6 +41,8 @@ std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std
   const std::string inisection = patcher.inisection;
   std::vector<std::string> selected;
   for (const std::string& candidate : candidates) {
+    // A release executable over the image limit is not a release of any game.
+    if (mode == TTargetMode::Release && FileSize(candidate) > MaxImageBytes) continue;
     if (mode == TTargetMode::DataFile) {
       if (size == -1 || FileSize(candidate) == size) selected.push_back(candidate);
       continue;
@@ -96,6 +109,14 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
     return -1;
   }
 
+  const std::int64_t file_bytes = FileSize(url);
+  if (file_bytes > MaxImageBytes) {
+    HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(file_bytes) + " bytes in " +
+                    CommandOfMode(mode) + " instruction at line " + std::to_string(parser ? parser->lineNumber : 0) +
+                    ", over the limit of " + std::to_string(MaxImageBytes) + " bytes for a file",
+                TSeverity::Error);
+    return 0;
+  }
   if (mode == TTargetMode::DataFile) {
     binary = TBinary::LoadFile(url);
   } else {
@@ -137,7 +158,7 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
 
 // Lists the known releases of an extension: "Supported versions for CK4 are:"
 int TPatcher::ListSupportedVersions(const std::string& ext) {
-  const std::int32_t count = ini->GetInt(ext, "known versions", 0);
+  const std::int32_t count = CatalogueCount(ext, "known versions");
   if (count < 1) {
     HandleIssue(ext + " is not supported", TSeverity::Warning);
     return 0;
@@ -151,7 +172,9 @@ int TPatcher::ListSupportedVersions(const std::string& ext) {
 
 // The release whose exesize equals the image size; the first one listed wins.
 std::string TPatcher::GetExeVersion(const std::string& ext, std::int32_t size) {
-  // The first release listed wins when several share a size.
+  // A count out of range is reported once and counts as 0, here as in
+  // FindReleases; the first release listed wins when several share a size.
+  CatalogueCount(ext, "known versions");
   const std::vector<TRelease> releases = FindReleases(*ini, ext, size, 1);
   if (releases.empty()) return "";
   inisection = releases.front().section;

@@ -258,8 +258,8 @@ void TPatcher::NewParasCommand() {
   // Everything in the load image moved up, the patched ranges with it.
   const std::int32_t moved = count * ParagraphBytes;
   for (TPatchInfo& patch : PatchList) {
-    patch.firstoff += moved;
-    patch.lastoff += moved;
+    patch.firstoff = StepOffset(patch.firstoff, moved);
+    patch.lastoff = StepOffset(patch.lastoff, moved);
   }
 }
 

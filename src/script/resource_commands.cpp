@@ -3,6 +3,8 @@
 // the game opens is replaced. Where each lies and how much room it has comes
 // from the release's catalogue section, so scripts give no offsets.
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "app/patcher.h"
@@ -40,7 +42,10 @@ TTablePlace LookUpTable(TIniParser& ini, const std::string& section, const std::
   } else if (name == "WHOLEMAPHEAD") {
     // The map header table and the tile information table behind it.
     place.offset = ini.GetInt(section, "maphead.offset", -1);
-    place.size = ini.GetInt(section, "maphead.maxsize", 0) + ini.GetInt(section, "tileinfo.maxsize", 0);
+    // Summed wide and held to the 32-bit range: a catalogue may hold any value.
+    place.size = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{ini.GetInt(section, "maphead.maxsize", 0)} + ini.GetInt(section, "tileinfo.maxsize", 0),
+        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   } else {
     const std::string key = ToLower(name);
     place.offset = ini.GetInt(section, key + ".offset", -1);
@@ -91,7 +96,7 @@ int TPatcher::HandleResourcePatch(const std::string& name) {
   io_position = place.offset;
   PatchFile(WithoutQuotes(token), name, parser->lineNumber, place.seek, place.length, place.size,
             place.altSize);
-  patch.lastoff = io_position - 1;
+  patch.lastoff = StepOffset(io_position, -1);
   patch.lastline = parser->lineNumber;
   AddPatch(patch);
   return 0;
@@ -128,7 +133,7 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
   const std::int32_t space = ini->GetInt(inisection, key + ".maxsize", 0);
   if (length >= space) {
     HandleIssue("ERROR: %" + name + " file name length exceeds available space (" +
-                    std::to_string(length + 1 - space) + " byte(s) too long) at line " + line +
+                    std::to_string(std::int64_t{length} + 1 - space) + " byte(s) too long) at line " + line +
                     ". String is NOT patched!",
                 TSeverity::Error);
     return 0;
@@ -139,7 +144,7 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
   token = "$00";
   PatchNumber();
   patch.lastline = parser->lineNumber;
-  patch.lastoff = io_position - 1;
+  patch.lastoff = StepOffset(io_position, -1);
   AddPatch(patch);
   return 0;
 }

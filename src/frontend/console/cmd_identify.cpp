@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/catalogue_count.h"
 #include "catalogue/load_executable.h"
 #include "frontend/console/commands.h"
 #include "image/lzexe.h"
@@ -72,6 +73,12 @@ int RunIdentify(const std::vector<std::string>& arguments) {
 
   InitLzexeTables();
   const auto ini = LoadCatalogue();
+
+  // A count out of range counts as 0; said once, not once for every file.
+  for (const std::string& ext : ini->GetSections()) {
+    if (ReadCatalogueCount(*ini, ext, "known versions").bad)
+      std::fprintf(stderr, "%s\n", BadCatalogueCountText(*ini, ext, "known versions").c_str());
+  }
 
   int status = 0;
   for (const std::string& file : files) {
