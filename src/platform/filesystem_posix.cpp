@@ -1,9 +1,14 @@
 #include "platform/filesystem.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velkorn {
 
@@ -21,6 +26,22 @@ std::int64_t FileSize(const std::string& path) {
   struct stat info = {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
   return static_cast<std::int64_t>(info.st_size);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info = {};
+  return !path.empty() && ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string UnreadableReason(const std::string& path) {
+  struct stat info = {};
+  if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return "it is a directory";
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (!probe) return std::strerror(errno);
+  std::fclose(probe);
+  return "";
 }
 
 std::vector<std::string> ListDirectory(const std::string& directory) {
@@ -41,27 +62,59 @@ std::string AbsolutePath(const std::string& path) {
   return absolute.lexically_normal().string();
 }
 
-namespace {
-std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
-}  // namespace
+std::string PathKey(const std::string& path) { return AbsolutePath(path); }
 
-std::string DirectoryPart(const std::string& path) {
-  const std::size_t at = LastSeparator(path);
-  if (at == std::string::npos) return "";
-  if (at == 0) return path.substr(0, 1);
-  return path.substr(0, at);
+std::FILE* OpenFileForReading(const std::string& path, std::int64_t& size) {
+  struct stat info = {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file) size = static_cast<std::int64_t>(info.st_size);
+  return file;
 }
 
-std::string StripDirectory(const std::string& path) {
-  const std::size_t at = LastSeparator(path);
-  return at == std::string::npos ? path : path.substr(at + 1);
+std::FILE* OpenFileForWriting(const std::string& path) {
+  return path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
 }
 
-std::string StripExtension(const std::string& name) {
-  const std::size_t dot = name.find_last_of('.');
-  const std::size_t separator = LastSeparator(name);
-  if (dot == std::string::npos || dot == 0 || (separator != std::string::npos && dot < separator)) return name;
-  return name.substr(0, dot);
+bool SeekFile(std::FILE* file, std::int64_t position) {
+  return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
 }
+
+bool SyncFile(std::FILE* file) { return ::fsync(fileno(file)) == 0; }
+
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& temporary) {
+  struct stat info = {};
+  if (target.empty() || (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))) return nullptr;
+  std::string pattern = target + ".velkorn-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int descriptor = ::mkstemp(name.data());
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = ::fdopen(descriptor, "wb");
+  if (!file) {
+    ::close(descriptor);
+    std::remove(name.data());
+    return nullptr;
+  }
+  temporary.assign(name.data());
+  return file;
+}
+
+bool MoveTemporaryOver(const std::string& temporary, const std::string& target) {
+  // The temporary file was created private; give the result the mode the
+  // replaced file had, or the usual mode of a new file.
+  struct stat info = {};
+  mode_t mode = 0;
+  if (::stat(target.c_str(), &info) == 0) {
+    mode = info.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  return ::chmod(temporary.c_str(), mode) == 0 && std::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 }  // namespace velkorn

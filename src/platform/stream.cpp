@@ -5,10 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/filesystem.h"
 #include "platform/resources.h"
 
 namespace velkorn {
@@ -134,12 +131,12 @@ class TFileStream final : public TStream {
         bufferPos_ = position - bufferStart_;
         return position;
       }
-      if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) return -1;
+      if (!SeekFile(file_, position)) return -1;
       bufferStart_ = position;
       bufferPos_ = bufferLength_ = 0;
       return position;
     }
-    if (!FlushBuffer() || fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) return -1;
+    if (!FlushBuffer() || !SeekFile(file_, position)) return -1;
     bufferStart_ = position;
     return position;
   }
@@ -163,7 +160,8 @@ class TFileStream final : public TStream {
   }
 
   bool Failed() const { return failed_; }
-  int Descriptor() const { return file_ ? fileno(file_) : -1; }
+  // Pushes the written bytes through to the disk.
+  bool Sync() { return Flush() && SyncFile(file_); }
 
  private:
   static constexpr std::int64_t BufferBytes = 64 * 1024;
@@ -190,13 +188,12 @@ class TFileStream final : public TStream {
 std::shared_ptr<TFileStream> OpenFile(const std::string& path, TOpenMode mode) {
   if (path.empty()) return nullptr;
   if (mode == TOpenMode::Read) {
-    struct stat info = {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::int64_t size = 0;
+    std::FILE* file = OpenFileForReading(path, size);
     if (!file) return nullptr;
-    return std::make_shared<TFileStream>(file, mode, static_cast<std::int64_t>(info.st_size));
+    return std::make_shared<TFileStream>(file, mode, size);
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenFileForWriting(path);
   if (!file) return nullptr;
   return std::make_shared<TFileStream>(file, mode, 0);
 }
@@ -286,25 +283,12 @@ class TAtomicFileStreamImpl final : public TAtomicFileStream {
 
   bool Commit() override {
     if (!file_) return committed_;
-    bool ok = Good() && file_->Flush() && ::fsync(file_->Descriptor()) == 0;
+    bool ok = Good() && file_->Sync();
     file_->Close();
     ok = ok && !file_->Failed();
     file_.reset();
-    if (ok) {
-      // The temporary file was created private; give the result the mode the
-      // replaced file had, or the usual mode of a new file.
-      struct stat info = {};
-      mode_t mode = 0;
-      if (::stat(target_.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
-      } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-      }
-      ok = ::chmod(temporary_.c_str(), mode) == 0 && std::rename(temporary_.c_str(), target_.c_str()) == 0;
-    }
-    if (!ok) std::remove(temporary_.c_str());
+    ok = ok && MoveTemporaryOver(temporary_, target_);
+    if (!ok) RemoveFile(temporary_);
     committed_ = ok;
     return ok;
   }
@@ -313,7 +297,7 @@ class TAtomicFileStreamImpl final : public TAtomicFileStream {
     if (!file_) return;
     file_->Close();
     file_.reset();
-    std::remove(temporary_.c_str());
+    RemoveFile(temporary_);
   }
 
  private:
@@ -347,21 +331,9 @@ TStreamPtr OpenConstMemory(const unsigned char* data, std::size_t size) {
 }
 
 std::shared_ptr<TAtomicFileStream> TAtomicFileStream::Create(const std::string& path) {
-  if (path.empty()) return nullptr;
-  struct stat info = {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return nullptr;
-  std::string temporary = path + ".velkorn-XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  const int descriptor = ::mkstemp(name.data());
-  if (descriptor < 0) return nullptr;
-  temporary.assign(name.data());
-  std::FILE* file = ::fdopen(descriptor, "wb");
-  if (!file) {
-    ::close(descriptor);
-    std::remove(temporary.c_str());
-    return nullptr;
-  }
+  std::string temporary;
+  std::FILE* file = CreateTemporaryBeside(path, temporary);
+  if (!file) return nullptr;
   return std::make_shared<TAtomicFileStreamImpl>(path, temporary,
                                                  std::make_shared<TFileStream>(file, TOpenMode::Write, 0));
 }

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/wide_text.h"
+
+#include <windows.h>
+
+namespace velkorn {
+
+std::wstring Widen(const std::string& text) {
+  if (text.empty()) return {};
+  const int length = static_cast<int>(text.size());
+  int wide_length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+  if (wide_length > 0) {
+    std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), wide_length);
+    return wide;
+  }
+  std::wstring latin1;
+  latin1.reserve(text.size());
+  for (const char c : text) latin1.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  return latin1;
+}
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int length = static_cast<int>(text.size());
+  const int narrow_length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (narrow_length <= 0) return {};
+  std::string narrow(static_cast<std::size_t>(narrow_length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), narrow_length, nullptr, nullptr);
+  return narrow;
+}
+
+}  // namespace velkorn
