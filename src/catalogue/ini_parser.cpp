@@ -6,6 +6,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "platform/atomic_write.h"
 #include "platform/stream.h"
 #include "stream/text.h"
 
@@ -131,14 +132,7 @@ std::string TIniParser::FormatIniText() const {
 int TIniParser::SaveIniFile(const std::string& destination) {
   // Through a temporary file beside the destination, so a failed write never
   // leaves half a catalogue in place of a good one.
-  const auto out = TAtomicFileStream::Create(destination);
-  if (!out) return 0;
-  const bool written = out->WriteText(FormatIniText()) && out->Commit();
-  if (!written) {
-    out->Close();
-    return 0;
-  }
-  Modified = false;
+  if (WriteFileAtomically(destination, FormatIniText())) Modified = false;
   return 0;
 }
 

@@ -118,11 +118,10 @@ bool TBinary::Write(const TStreamPtr& destination) {
   return destination->WriteBlock(data.data(), imagesize);
 }
 
-bool TBinary::Write(const std::string& path) {
+TWriteResult TBinary::Write(const std::string& path) {
   // Through a temporary file beside the target: a failed write leaves the
   // file that was there as it was.
-  const auto stream = TAtomicFileStream::Create(path);
-  return stream && Write(stream) && stream->Commit();
+  return WriteFileAtomically(path, [this](const TStreamPtr& output) { return Write(output); });
 }
 
 }  // namespace velkorn

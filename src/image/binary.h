@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/set.h"
+#include "platform/atomic_write.h"
 #include "platform/stream.h"
 
 namespace velkorn {
@@ -39,7 +40,7 @@ class TBinary {
   // Writes the whole file; true when every byte was taken by the destination.
   virtual bool Write(const TStreamPtr& destination);
   // Replaces the file at path only when every byte was written.
-  bool Write(const std::string& path);
+  TWriteResult Write(const std::string& path);
 
   TSet Modified;
   std::vector<std::uint8_t> data;

@@ -4,7 +4,6 @@
 // path is split, because scripts are written on DOS.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,25 +36,5 @@ std::string DirectoryPart(const std::string& path);
 std::string StripDirectory(const std::string& path);
 // The name without its last extension ("KEEN4E.EXE" -> "KEEN4E").
 std::string StripExtension(const std::string& name);
-
-// --- the files behind the streams ----------------------------------------------
-// Binary std::FILE handles, opened through the system's own path encoding.
-
-// An existing regular file opened for reading, with its size; null otherwise.
-std::FILE* OpenFileForReading(const std::string& path, std::int64_t& size);
-// A file created or truncated for writing; null when that fails.
-std::FILE* OpenFileForWriting(const std::string& path);
-bool SeekFile(std::FILE* file, std::int64_t position);
-// Pushes what the system buffers for an open file to the disk.
-bool SyncFile(std::FILE* file);
-// A new, private file beside target for writing its replacement; its name
-// goes to temporary. Null when target exists but is no regular file, or the
-// file cannot be created.
-std::FILE* CreateTemporaryBeside(const std::string& target, std::string& temporary);
-// Puts the closed temporary file in the place of target in one step, with
-// the access rights target had (or a new file's). On failure target is as
-// it was and temporary is still there.
-bool MoveTemporaryOver(const std::string& temporary, const std::string& target);
-bool RemoveFile(const std::string& path);
 
 }  // namespace velkorn

@@ -3,12 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <vector>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace velkorn {
 
@@ -63,58 +60,5 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 std::string PathKey(const std::string& path) { return AbsolutePath(path); }
-
-std::FILE* OpenFileForReading(const std::string& path, std::int64_t& size) {
-  struct stat info = {};
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file) size = static_cast<std::int64_t>(info.st_size);
-  return file;
-}
-
-std::FILE* OpenFileForWriting(const std::string& path) {
-  return path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-}
-
-bool SeekFile(std::FILE* file, std::int64_t position) {
-  return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
-}
-
-bool SyncFile(std::FILE* file) { return ::fsync(fileno(file)) == 0; }
-
-std::FILE* CreateTemporaryBeside(const std::string& target, std::string& temporary) {
-  struct stat info = {};
-  if (target.empty() || (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))) return nullptr;
-  std::string pattern = target + ".velkorn-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int descriptor = ::mkstemp(name.data());
-  if (descriptor < 0) return nullptr;
-  std::FILE* file = ::fdopen(descriptor, "wb");
-  if (!file) {
-    ::close(descriptor);
-    std::remove(name.data());
-    return nullptr;
-  }
-  temporary.assign(name.data());
-  return file;
-}
-
-bool MoveTemporaryOver(const std::string& temporary, const std::string& target) {
-  // The temporary file was created private; give the result the mode the
-  // replaced file had, or the usual mode of a new file.
-  struct stat info = {};
-  mode_t mode = 0;
-  if (::stat(target.c_str(), &info) == 0) {
-    mode = info.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  return ::chmod(temporary.c_str(), mode) == 0 && std::rename(temporary.c_str(), target.c_str()) == 0;
-}
-
-bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 }  // namespace velkorn

@@ -2,12 +2,8 @@
 // The file system on Windows: paths are UTF-8 inside Velkorn and UTF-16 at
 // every system call, so names outside the ANSI code page work. Windows itself
 // takes "/" and "\" alike and ignores letter case.
-#include <cerrno>
 #include <cstring>
-#include <random>
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include "platform/filesystem.h"
@@ -23,30 +19,6 @@ bool Attributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 
 bool IsRegular(const WIN32_FILE_ATTRIBUTE_DATA& data) {
   return (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-}
-
-// The C library's words for the usual reasons, so messages read as on Linux.
-std::string ErrorText(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH: return std::strerror(ENOENT);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return std::strerror(EACCES);
-    default: return std::strerror(EIO);
-  }
-}
-
-std::FILE* FileOfHandle(HANDLE handle, int flags, const char* mode) {
-  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
-  if (descriptor < 0) {
-    ::CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* file = ::_fdopen(descriptor, mode);
-  if (!file) ::_close(descriptor);
-  return file;
 }
 
 }  // namespace
@@ -74,12 +46,12 @@ bool PathExists(const std::string& path) {
 
 std::string UnreadableReason(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data = {};
-  if (!Attributes(path, data)) return ErrorText(::GetLastError());
+  if (!Attributes(path, data)) return std::strerror(ErrnoOf(::GetLastError()));
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "it is a directory";
   if (!IsRegular(data)) return "not a regular file";
   const HANDLE probe = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return ErrorText(::GetLastError());
+  if (probe == INVALID_HANDLE_VALUE) return std::strerror(ErrnoOf(::GetLastError()));
   ::CloseHandle(probe);
   return "";
 }
@@ -119,73 +91,5 @@ std::string PathKey(const std::string& path) {
   if (!key.empty()) ::CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
   return Narrow(key);
 }
-
-std::FILE* OpenFileForReading(const std::string& path, std::int64_t& size) {
-  WIN32_FILE_ATTRIBUTE_DATA data = {};
-  if (!Attributes(path, data) || !IsRegular(data)) return nullptr;
-  const HANDLE handle = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  LARGE_INTEGER length = {};
-  if (!::GetFileSizeEx(handle, &length)) {
-    ::CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* file = FileOfHandle(handle, _O_RDONLY, "rb");
-  if (file) size = static_cast<std::int64_t>(length.QuadPart);
-  return file;
-}
-
-std::FILE* OpenFileForWriting(const std::string& path) {
-  if (path.empty()) return nullptr;
-  const HANDLE handle = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return FileOfHandle(handle, 0, "wb");
-}
-
-bool SeekFile(std::FILE* file, std::int64_t position) { return ::_fseeki64(file, position, SEEK_SET) == 0; }
-
-bool SyncFile(std::FILE* file) {
-  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
-  return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle) != 0;
-}
-
-std::FILE* CreateTemporaryBeside(const std::string& target, std::string& temporary) {
-  WIN32_FILE_ATTRIBUTE_DATA data = {};
-  if (target.empty() || (Attributes(target, data) && !IsRegular(data))) return nullptr;
-  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device seed;
-  std::minstd_rand random(seed());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = target + ".velkorn-";
-    for (int i = 0; i < 6; ++i) name += Letters[pick(random)];
-    // Nobody else may open it while it is being written.
-    const HANDLE handle =
-        ::CreateFileW(Widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS) continue;
-      return nullptr;
-    }
-    std::FILE* file = FileOfHandle(handle, 0, "wb");
-    if (!file) {
-      ::DeleteFileW(Widen(name).c_str());
-      return nullptr;
-    }
-    temporary = name;
-    return file;
-  }
-  return nullptr;
-}
-
-bool MoveTemporaryOver(const std::string& temporary, const std::string& target) {
-  // The new file takes the access rights of its folder, as any new file
-  // there would; a read-only target is refused and stays as it is.
-  return ::MoveFileExW(Widen(temporary).c_str(), Widen(target).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-bool RemoveFile(const std::string& path) { return !path.empty() && ::DeleteFileW(Widen(path).c_str()) != 0; }
 
 }  // namespace velkorn

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Text at the Win32 boundary: Velkorn's strings are UTF-8, the system's
-// calls take UTF-16. Only code for Windows uses these.
+// At the Win32 boundary: Velkorn's strings are UTF-8, the system's calls
+// take UTF-16, and its error codes are told as the C library's errno values
+// so that messages read as on Linux. Only code for Windows uses these.
 
 #include <string>
 
@@ -13,5 +14,8 @@ namespace velkorn {
 std::wstring Widen(const std::string& text);
 // UTF-8 of a UTF-16 text (an unpaired surrogate becomes U+FFFD).
 std::string Narrow(const std::wstring& text);
+
+// The errno value for a GetLastError() code (EIO for the unusual ones).
+int ErrnoOf(unsigned long error);
 
 }  // namespace velkorn

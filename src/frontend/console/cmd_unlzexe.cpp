@@ -3,6 +3,7 @@
 
 #include "frontend/console/commands.h"
 #include "image/lzexe.h"
+#include "platform/atomic_write.h"
 #include "platform/filesystem.h"
 #include "platform/stream.h"
 #include "stream/memory_stream.h"
@@ -100,12 +101,10 @@ int RunUnlzexe(const std::vector<std::string>& arguments) {
   if (!overwrite && (IsFile(out) || IsDirectory(out))) {
     return Error(Quoted(out) + " exists; use --overwrite to replace it");
   }
-  const auto file = TAtomicFileStream::Create(out);
-  if (!file) return Error("cannot write " + Quoted(out));
-  if (!file->WriteBlock(buffer->Data(), buffer->FSize) || !file->Commit()) {
-    file->Close();
-    return Error("cannot write " + Quoted(out) + "; it was left as it was");
-  }
+  const TWriteResult written = WriteFileAtomically(
+      out, [&buffer](const TStreamPtr& file) { return file->WriteBlock(buffer->Data(), buffer->FSize); });
+  if (!written.created) return Error("cannot write " + Quoted(out));
+  if (!written) return Error("cannot write " + Quoted(out) + "; it was left as it was");
   buffer->Close();
   std::printf("Unpacked %s (LZEXE %s): load image of %lld bytes, %lld relocations, written to %s\n",
               Quoted(in).c_str(), VersionText(result.version).c_str(), static_cast<long long>(result.loadSize),

@@ -5,8 +5,6 @@
 #include <cstdio>
 
 #include "frontend/console/line_reader.h"
-
-#include "script/token.h"
 #include "stream/text.h"
 
 namespace velkorn::cli {
