@@ -4,7 +4,7 @@
 
 #include "app/patcher.h"
 #include "catalogue/ini_parser.h"
-#include "image/executable.h"
+#include "image/binary.h"
 #include "platform/filesystem.h"
 #include "script/parser.h"
 #include "script/token.h"
@@ -168,8 +168,7 @@ void TPatcher::ExtCommand() {
   HandleIssue("Entering CKPATCH mode for extension " + ext, TSeverity::Note);
 
   if (binary) {
-    auto* executable = dynamic_cast<TExecutable*>(binary.get());
-    const std::string version = executable ? GetExeVersion(ext, executable->imagesize) : "";
+    const std::string version = binary->IsExecutable() ? GetExeVersion(ext, binary->imagesize) : "";
     if (!version.empty()) {
       exeversion = version;
     } else {
@@ -180,7 +179,7 @@ void TPatcher::ExtCommand() {
   bool force = false;
   bool listed = false;
   while (!binary) {
-    const int result = OpenBinary(exefile, 0, 2, force, ext);
+    const int result = OpenBinary(exefile, 0, TTargetMode::Release, force, ext);
     force = true;
     if (result == -1) {
       HandleIssue("User aborted %EXT " + ext + " command at line " + std::to_string(parser->lineNumber),

@@ -20,8 +20,6 @@ namespace velkorn {
 
 namespace {
 
-constexpr int DataFileMode = 0;
-constexpr int ExecutableMode = 1;
 // %NEWPARAS counts stop below 0xA000 paragraphs, the start of video memory.
 constexpr std::int32_t ParagraphLimit = 0xA000;
 constexpr std::int64_t CopyChunkBytes = 64 * 1024;
@@ -35,13 +33,13 @@ int TPatcher::FileCommand(bool executable) {
   FinishBinary(false);
   const std::string name = parser->GetToken();
   const std::int32_t size = ParseNumber(parser->GetToken());
-  OpenBinary(name, size, executable ? ExecutableMode : DataFileMode, false, "");
+  OpenBinary(name, size, executable ? TTargetMode::Executable : TTargetMode::DataFile, false, "");
   return 0;
 }
 
 bool TPatcher::CheckFileOpen(const std::string& command, bool executable_required) {
   const std::string line = std::to_string(parser ? parser->lineNumber : 0);
-  if (executable_required && !dynamic_cast<TExecutable*>(binary.get())) {
+  if (executable_required && !(binary && binary->IsExecutable())) {
     HandleIssue("ERROR: encountered " + command + " command at line " + line +
                     " before an executable file was opened",
                 TSeverity::Error);
@@ -242,7 +240,7 @@ void TPatcher::NewParasCommand() {
     }
     return;
   }
-  auto* executable = dynamic_cast<TExecutable*>(binary.get());
+  TExecutable* const executable = binary->AsExecutable();
   if (!executable) {
     HandleIssue("ERROR: trying to use %NEWPARAS instruction for a non-executable file at line " + line,
                 TSeverity::Error);
@@ -260,8 +258,8 @@ void TPatcher::NewParasCommand() {
   // Everything in the load image moved up, the patched ranges with it.
   const std::int32_t moved = count * ParagraphBytes;
   for (TPatchInfo& patch : PatchList) {
-    patch.firstoff += moved;
-    patch.lastoff += moved;
+    patch.firstoff = StepOffset(patch.firstoff, moved);
+    patch.lastoff = StepOffset(patch.lastoff, moved);
   }
 }
 
@@ -316,7 +314,7 @@ void TPatcher::DumpCommand() {
 
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(length));
-  const auto* executable = dynamic_cast<const TExecutable*>(binary.get());
+  const TExecutable* const executable = binary->AsExecutable();
   const std::int32_t end = offset + length;
   for (std::int32_t at = offset; at < end;) {
     const std::uint8_t low = binary->data[static_cast<std::size_t>(at)];

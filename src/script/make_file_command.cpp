@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "app/patcher.h"
 #include "image/binary.h"
 #include "script/parser.h"
@@ -21,6 +19,14 @@ void TPatcher::MakeFileCommand() {
   const std::string name = parser->GetToken();
   const std::int32_t size = ParseNumber(parser->GetToken());
   const std::string line = std::to_string(parser->lineNumber);
+  if (size > MaxImageBytes) {
+    // Refused before anything is allocated: a script must not be able to
+    // make a run take gigabytes of memory and disk.
+    HandleIssue("ERROR: size value " + FormatHexDec(size) + " in %MAKEFILE instruction at line " + line +
+                    " exceeds the limit of " + FormatHexDec(MaxImageBytes) + " bytes for a file",
+                TSeverity::Error);
+    return;
+  }
   auto image = std::make_shared<TBinary>();
   if (!image->Init(size)) {
     // No file is current afterwards; later patch commands report that.
@@ -33,8 +39,7 @@ void TPatcher::MakeFileCommand() {
   binary = std::move(image);
   io_position = 0;
   io_name = name;
-  io_url = name;
-  io_url.erase(std::remove(io_url.begin(), io_url.end(), '"'), io_url.end());
+  io_url = WithoutQuotes(name);
   // The records of a file abandoned before belong to that file, not this one.
   PatchList.clear();
 }

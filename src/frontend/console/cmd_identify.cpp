@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_count.h"
 #include "catalogue/ini_parser.h"
 #include "catalogue/load_executable.h"
 #include "frontend/console/commands.h"
@@ -50,7 +51,7 @@ std::string LzexeVersionText(int version) {
 std::vector<std::string> ReleasesOfSize(TIniParser& ini, std::int32_t image_bytes) {
   std::vector<std::string> releases;
   for (const std::string& ext : ini.GetSections()) {
-    const std::int32_t count = ini.GetInt(ext, "known versions", 0);
+    const std::int32_t count = ReadCatalogueCount(ini, ext, "known versions").count;
     for (std::int32_t i = 0; i < count; ++i) {
       const std::string version = ini.GetString(ext, "version[" + std::to_string(i) + "]", "");
       if (ini.GetInt(ext + "::" + version, "exesize", 0) == image_bytes)
@@ -88,6 +89,12 @@ int RunIdentify(const std::vector<std::string>& arguments) {
   TIniParser ini;
   ini.LoadIniFile("incbin::patcher.ini", true);
   ini.LoadIniFile("patcher.ini", false);
+
+  // A count out of range counts as 0; said once, not once for every file.
+  for (const std::string& ext : ini.GetSections()) {
+    if (ReadCatalogueCount(ini, ext, "known versions").bad)
+      std::fprintf(stderr, "%s\n", BadCatalogueCountText(ini, ext, "known versions").c_str());
+  }
 
   int status = 0;
   for (const std::string& file : files) {
