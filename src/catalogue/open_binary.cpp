@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "app/patcher.h"
-#include "catalogue/ini_parser.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/load_executable.h"
 #include "catalogue/file_listing.h"
 #include "catalogue/wildcard.h"
@@ -163,15 +163,13 @@ int TPatcher::ListSupportedVersions(const std::string& ext) {
 
 // The release whose exesize equals the image size; the first one listed wins.
 std::string TPatcher::GetExeVersion(const std::string& ext, std::int32_t size) {
-  const std::int32_t count = CatalogueCount(ext, "known versions");
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::string version = ini->GetString(ext, "version[" + std::to_string(i) + "]", "");
-    if (ini->GetInt(ext + "::" + version, "exesize", 0) == size) {
-      inisection = ext + "::" + version;
-      return version;
-    }
-  }
-  return "";
+  // A count out of range is reported once and counts as 0, here as in
+  // FindReleases; the first release listed wins when several share a size.
+  CatalogueCount(ext, "known versions");
+  const std::vector<TRelease> releases = FindReleases(*ini, ext, size, 1);
+  if (releases.empty()) return "";
+  inisection = releases.front().section;
+  return releases.front().version;
 }
 
 }  // namespace velkorn
