@@ -33,18 +33,9 @@ int TPatcher::FinishBinary(bool ended_by_end) {
         HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
       }
     }
-    CloseBinary();
+    EndFile(TFileEnd::Closed);
   }
   toolkit.SetStatusText(win, "Parsing patch script...");
-  return 0;
-}
-
-int TPatcher::CloseBinary() {
-  binary.reset();
-  io_name.clear();
-  io_url.clear();
-  io_position = 0;
-  PatchList.clear();
   return 0;
 }
 

@@ -222,7 +222,7 @@ void TPatcher::NewParasCommand() {
     HandleIssue("ERROR: expected size but found " + Quoted(count_token) +
                     " in %NEWPARAS instruction at line " + line + aborted,
                 TSeverity::Error);
-    AbandonBinary();
+    EndFile(TFileEnd::Abandoned);
     return;
   }
   const std::int32_t count = ParseNumber(count_token);
@@ -230,7 +230,7 @@ void TPatcher::NewParasCommand() {
     HandleIssue("ERROR: illegal size value " + FormatHexDec(count) + " in %NEWPARAS instruction at line " +
                     line + aborted,
                 TSeverity::Error);
-    AbandonBinary();
+    EndFile(TFileEnd::Abandoned);
     return;
   }
   if (!binary) {
@@ -252,7 +252,7 @@ void TPatcher::NewParasCommand() {
     FlushMessages();
     HandleIssue("ERROR: Cannot insert paragraphs. Patching " + Quoted(io_name) + " aborted at line " + line,
                 TSeverity::Error);
-    AbandonBinary();
+    EndFile(TFileEnd::Abandoned);
     return;
   }
   // Everything in the load image moved up, the patched ranges with it.
@@ -337,7 +337,5 @@ void TPatcher::DumpCommand() {
     HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
   }
 }
-
-void TPatcher::AbandonBinary() { binary.reset(); }
 
 }  // namespace velkorn
