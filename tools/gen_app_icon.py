@@ -151,6 +151,7 @@ def png(size):
 def svg():
     lines = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{CANVAS}" height="{CANVAS}" '
              f'viewBox="0 0 {CANVAS} {CANVAS}">',
+             "  <!-- SPDX-License-Identifier: GPL-3.0-or-later -->",
              "  <title>Velkorn</title>"]
     for shape in SHAPES:
         kind, colour = shape[0], shape[1]
