@@ -41,7 +41,9 @@ class TBinary {
   // A blank image of size zero bytes. False when the size is negative, above
   // MaxImageBytes or cannot be allocated; the image is then empty.
   [[nodiscard]] virtual bool Init(std::int32_t size);
-  virtual bool LoadFromFile(const std::string& path);
+  // Opens the path and loads through the stream overload, the one that each
+  // kind of image overrides.
+  bool LoadFromFile(const std::string& path);
   virtual bool LoadFromFile(const TStreamPtr& stream);
   virtual void AddMessage(const std::string& text, std::int32_t level);
   virtual bool HasMessage() const;

@@ -45,14 +45,6 @@ bool TExecutable::Init(std::int32_t size) {
   return true;
 }
 
-bool TExecutable::LoadFromFile(const std::string& path) {
-  const TStreamPtr stream = OpenStream(path, TOpenMode::Read);
-  if (!stream) return false;
-  const bool loaded = LoadFromFile(stream);
-  stream->Close();
-  return loaded;
-}
-
 bool TExecutable::LoadFromFile(const TStreamPtr& stream) {
   if (!stream || stream->Seek(0) != 0) return false;
   const auto header = TExeHeader::ReadFromFile(stream);
