@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "platform/toolkit.h"
 #include "stream/format.h"
 
 // Loading an MZ file and keeping its relocation set consistent with byte
@@ -46,14 +45,6 @@ bool TExecutable::Init(std::int32_t size) {
   return true;
 }
 
-bool TExecutable::LoadFromFile(const std::string& path) {
-  const TStreamPtr stream = OpenStream(path, TOpenMode::Read);
-  if (!stream) return false;
-  const bool loaded = LoadFromFile(stream);
-  stream->Close();
-  return loaded;
-}
-
 bool TExecutable::LoadFromFile(const TStreamPtr& stream) {
   if (!stream || stream->Seek(0) != 0) return false;
   const auto header = TExeHeader::ReadFromFile(stream);
@@ -78,7 +69,7 @@ bool TExecutable::LoadFromFile(const TStreamPtr& stream) {
 
   const std::int64_t image_start = Header.GetImageStart();
   if (stream->Seek(image_start) != image_start || !stream->ReadBlock(data.data(), imagesize)) return false;
-  if (stream->Pos() < stream->Size()) ShowNotice(ExtraDataNotice);
+  if (stream->Pos() < stream->Size()) AddNotice(ExtraDataNotice);
   return true;
 }
 

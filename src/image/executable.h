@@ -19,8 +19,8 @@ class TExecutable : public TBinary {
   static std::shared_ptr<TExecutable> LoadFile(const TStreamPtr& stream);
 
   [[nodiscard]] bool Init(std::int32_t size) override;
-  bool LoadFromFile(const std::string& path) override;
   bool LoadFromFile(const TStreamPtr& stream) override;
+  using TBinary::LoadFromFile;
   void HandleRelocate(std::int32_t offset) override;
   void PatchByte(std::int32_t offset, std::uint8_t value) override;
   // Rebuilt header, signature block, sorted normalised relocation table,
@@ -30,6 +30,8 @@ class TExecutable : public TBinary {
   // Inserts count paragraphs of zeros before the image; true on failure, with
   // one error queued and everything unchanged.
   bool InsertParagraphs(std::uint16_t count);
+  TExecutable* AsExecutable() override { return this; }
+  const TExecutable* AsExecutable() const override { return this; }
 
   TExeHeader Header;
   TSet Relocations;

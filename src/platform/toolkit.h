@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/severity.h"
+
 namespace velkorn {
 
 // Gadgets are named by handles; 0 is "no gadget".
@@ -70,8 +72,9 @@ class TToolkit {
   // Loads the icon strip through the registered pixmap loaders and cuts it
   // into square icons whose side is the strip's height.
   virtual void SetIconStrip(TGadget listbox, const std::string& url) = 0;
-  // Appends one row; icon -1 is a row without icon.
-  virtual void AddRow(TGadget listbox, const std::string& text, int icon) = 0;
+  // Appends one row; each toolkit shows the severity in its own way (an icon
+  // of the strip, a tag).
+  virtual void AddRow(TGadget listbox, const std::string& text, TSeverity severity) = 0;
   virtual void SetStatusText(TGadget window, const std::string& text) = 0;
   virtual void SetFocus(TGadget gadget) = 0;
   // Blocks until the next event.
@@ -90,12 +93,5 @@ class TToolkit {
 // text written into patched executables.
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
-
-// Modal notices raised below the patcher (an executable with extra data, two
-// relocations one byte apart). The patcher points this at its toolkit; with no
-// handler set the notice is dropped.
-using TNoticeHandler = void (*)(void* context, const std::string& text);
-void SetNoticeHandler(TNoticeHandler handler, void* context);
-void ShowNotice(const std::string& text);
 
 }  // namespace velkorn

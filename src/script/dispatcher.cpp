@@ -4,7 +4,7 @@
 
 #include "app/patcher.h"
 #include "catalogue/ini_parser.h"
-#include "image/executable.h"
+#include "image/binary.h"
 #include "platform/filesystem.h"
 #include "script/parser.h"
 #include "script/token.h"
@@ -20,7 +20,7 @@ int TPatcher::ParsePatchFile(const std::string& path) {
   warned_patch = false;
   warned_escape = false;
   parser = TParser::Create(path, issueHandler);
-  binary.reset();
+  EndFile(TFileEnd::Abandoned);
   if (!parser) {
     FlushMessages();
     return 0;
@@ -112,7 +112,8 @@ void TPatcher::AbortCommand() {
   FlushMessages();
   HandleIssue("Encountered %ABORT command at line " + std::to_string(parser->lineNumber) +
                   " - patching aborted.",
-              severity::Note);
+              TSeverity::Note);
+  EndFile(TFileEnd::Abandoned);
 }
 
 // A word where a command was expected: reported once, then everything up to
@@ -120,7 +121,7 @@ void TPatcher::AbortCommand() {
 void TPatcher::UnhandledToken() {
   HandleIssue("WARNING: unhandled token " + Quoted(token) + " at line " + std::to_string(parser->lineNumber) +
                   " (line is " + Quoted(parser->line) + ")",
-              severity::Warning);
+              TSeverity::Warning);
   while (!parser->Done()) {
     token = parser->GetToken();
     if (!token.empty() && token[0] == '%') {
@@ -142,14 +143,14 @@ void TPatcher::VersionCommand() {
   } else if (ToUpper(wanted) == ToUpper(exeversion)) {
     HandleIssue("NOTE: %VERSION check succeeded at line " + line + " (current version is " + Quoted(exeversion) +
                     ")",
-                severity::Note);
+                TSeverity::Note);
     badversion = false;
   } else {
     std::string text = "NOTE: %VERSION check failed at line " + line;
     if (!exeversion.empty()) {
       text += " (expected " + Quoted(wanted) + " but current version is " + Quoted(exeversion) + ")";
     }
-    HandleIssue(text, severity::Note);
+    HandleIssue(text, TSeverity::Note);
     badversion = true;
   }
 }
@@ -162,14 +163,13 @@ void TPatcher::ExtCommand() {
   if (exefile.empty()) {
     HandleIssue("ERROR: unhandled extension " + Quoted(read) + " in %EXT command at line " +
                     std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     return;
   }
-  HandleIssue("Entering CKPATCH mode for extension " + ext, severity::Note);
+  HandleIssue("Entering CKPATCH mode for extension " + ext, TSeverity::Note);
 
   if (binary) {
-    auto* executable = dynamic_cast<TExecutable*>(binary.get());
-    const std::string version = executable ? GetExeVersion(ext, executable->imagesize) : "";
+    const std::string version = binary->IsExecutable() ? GetExeVersion(ext, binary->imagesize) : "";
     if (!version.empty()) {
       exeversion = version;
     } else {
@@ -180,11 +180,11 @@ void TPatcher::ExtCommand() {
   bool force = false;
   bool listed = false;
   while (!binary) {
-    const int result = OpenBinary(exefile, 0, 2, force, ext);
+    const int result = OpenBinary(exefile, 0, TTargetMode::Release, force, ext);
     force = true;
     if (result == -1) {
       HandleIssue("User aborted %EXT " + ext + " command at line " + std::to_string(parser->lineNumber),
-                  severity::Note);
+                  TSeverity::Note);
       break;
     }
     if (result != 1) {
@@ -196,17 +196,17 @@ void TPatcher::ExtCommand() {
       exeversion = version;
       break;
     }
-    HandleIssue(DosForm(io_url) + " is an unknown/unsupported version", severity::Error);
+    HandleIssue(DosForm(io_url) + " is an unknown/unsupported version", TSeverity::Error);
     if (!listed) {
       ListSupportedVersions(ext);
       listed = true;
     }
     toolkit.Notify("ERROR: Tried to open an unknown/unsupported version of " + io_name +
                    "\n\nPlease select a different file.");
-    binary.reset();
+    EndFile(TFileEnd::Abandoned);
   }
 
-  if (binary) HandleIssue("Executable is detected as version " + Quoted(exeversion), severity::Note);
+  if (binary) HandleIssue("Executable is detected as version " + Quoted(exeversion), TSeverity::Note);
 }
 
 }  // namespace velkorn

@@ -14,7 +14,10 @@ TGadget TScriptedToolkit::CreateButton(TGadget, const std::string&, int, int, in
 }
 void TScriptedToolkit::SetAnchors(TGadget, unsigned) {}
 void TScriptedToolkit::SetIconStrip(TGadget, const std::string& url) { iconStrip = url; }
-void TScriptedToolkit::AddRow(TGadget, const std::string& text, int icon) { rows.push_back({text, icon}); }
+// Rows keep the severity as its number, the one `--json` shows.
+void TScriptedToolkit::AddRow(TGadget, const std::string& text, TSeverity severity) {
+  rows.push_back({text, SeverityNumber(severity)});
+}
 void TScriptedToolkit::SetStatusText(TGadget, const std::string& text) { statusTexts.push_back(text); }
 void TScriptedToolkit::SetFocus(TGadget gadget) { focus = gadget; }
 
@@ -27,11 +30,11 @@ TEvent TScriptedToolkit::WaitEvent() {
 
 void TScriptedToolkit::Notify(const std::string& text) {
   notices.push_back(text);
-  dialogs.push_back({"notify", text, "", ""});
+  dialogs.push_back({"notify", text, "", "", rows.size()});
 }
 
 bool TScriptedToolkit::Confirm(const std::string& text) {
-  dialogs.push_back({"confirm", text, "", ""});
+  dialogs.push_back({"confirm", text, "", "", rows.size()});
   if (confirmAnswers.empty()) {
     ++unanswered;
     return false;
@@ -42,7 +45,8 @@ bool TScriptedToolkit::Confirm(const std::string& text) {
 }
 
 std::string TScriptedToolkit::RequestFile(const TFileRequest& request) {
-  dialogs.push_back({request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath});
+  dialogs.push_back(
+      {request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath, rows.size()});
   if (fileAnswers.empty()) {
     ++unanswered;
     return "";
