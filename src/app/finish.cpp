@@ -27,7 +27,9 @@ int TPatcher::FinishBinary(bool ended_by_end) {
       // The file is written beside the target and renamed over it only when
       // every byte arrived, so a full disk never leaves a half-written file
       // or destroys the one that was there.
-      if (binary->Write(path)) {
+      const auto saved = binary->Write(path);
+      ShowNotices(*binary);
+      if (saved) {
         HandleIssue("Patched file was saved to " + Quoted(path), TSeverity::Note);
       } else {
         HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);

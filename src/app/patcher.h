@@ -52,6 +52,9 @@ class TPatcher {
   int MessagesToIssues();
   int ProcessMessages(TBinary* image, std::int32_t line);
   int FlushMessages();
+  // Shows the notices the image queued, each in a modal box; called right
+  // after every load and write, which are the operations that raise them.
+  void ShowNotices(TBinary& image);
   // app/current_file.cpp: the image becomes the current file, with its name,
   // its path, position 0, no patch records and no release identified.
   void BeginFile(std::shared_ptr<TBinary> image, const std::string& name, const std::string& url);

@@ -49,6 +49,7 @@ std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std
     }
     const auto image = LoadExecutable(candidate);
     if (!image) continue;
+    patcher.ShowNotices(*image);
     const bool fits = mode == TTargetMode::Release ? !patcher.GetExeVersion(ext, image->imagesize).empty()
                                           : size == -1 || size == image->imagesize;
     if (fits) selected.push_back(candidate);
@@ -128,6 +129,7 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
     HandleIssue("ERROR: cannot read " + Quoted(name), TSeverity::Error);
     return 0;
   }
+  ShowNotices(*image);
   BeginFile(std::move(image), name, url);
 
   if (size == -1) {

@@ -1,6 +1,7 @@
 #include "image/binary.h"
 
 #include <exception>
+#include <utility>
 
 #include "stream/format.h"
 
@@ -62,6 +63,10 @@ std::string TBinary::GetMessage() {
   Messages->pop_front();
   return text;
 }
+
+void TBinary::AddNotice(const std::string& text) { notices.push_back(text); }
+
+std::vector<std::string> TBinary::TakeNotices() { return std::exchange(notices, {}); }
 
 void TBinary::HandleRelocate(std::int32_t offset) {
   AddMessage("ERROR: trying to relocate offset " + FormatHexDec(offset) + " in a data file", 1);

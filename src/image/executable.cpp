@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "platform/toolkit.h"
 #include "stream/format.h"
 
 // Loading an MZ file and keeping its relocation set consistent with byte
@@ -68,7 +67,7 @@ bool TExecutable::LoadFromFile(const TStreamPtr& stream) {
 
   const std::int64_t image_start = Header.GetImageStart();
   if (stream->Seek(image_start) != image_start || !stream->ReadBlock(data.data(), imagesize)) return false;
-  if (stream->Pos() < stream->Size()) ShowNotice(ExtraDataNotice);
+  if (stream->Pos() < stream->Size()) AddNotice(ExtraDataNotice);
   return true;
 }
 
