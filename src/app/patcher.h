@@ -52,6 +52,9 @@ class TPatcher {
   int MessagesToIssues();
   int ProcessMessages(TBinary* image, std::int32_t line);
   int FlushMessages();
+  // Shows the notices the image queued, each in a modal box; called right
+  // after every load and write, which are the operations that raise them.
+  void ShowNotices(TBinary& image);
   // app/current_file.cpp: the image becomes the current file, with its name,
   // its path, position 0, no patch records and no release identified.
   void BeginFile(std::shared_ptr<TBinary> image, const std::string& name, const std::string& url);
@@ -91,6 +94,8 @@ class TPatcher {
   bool CheckFileOpen(const std::string& command, bool executable_required);
   // script/dispatcher.cpp
   int ParsePatchFile(const std::string& path);
+  // The line of the script being read; 0 before a script is read.
+  std::int32_t ScriptLine() const;
   // app/show_loop.cpp
   int ShowLoop();
 
@@ -138,6 +143,7 @@ class TPatcher {
   void UnhandledToken();
   // script/make_file_command.cpp
   void MakeFileCommand();
+  // script/no_msg_command.cpp
   void NoMsgCommand();
   // script/file_commands.cpp
   void PatchFileCommand();
@@ -147,6 +153,13 @@ class TPatcher {
   // script/resource_commands.cpp: true when the resource or level command
   // can write (CKPATCH mode and a file); otherwise reports why.
   bool CheckCkpatchCommand(const std::string& command);
+  // Reads a resource command's one argument into `token`; true when the
+  // command is to be carried out (not skipped by %VERSION, and
+  // CheckCkpatchCommand agrees).
+  bool ReadResourceArgument(const std::string& command);
+  // script/patch_command.cpp: the first raw %PATCH or %PATCHFILE in a known
+  // release without a %VERSION gets a warning.
+  void WarnRawCommandWithoutVersion(const std::string& command);
   // Builds the window and binds the issue handler (app/window.cpp).
   void BuildWindow();
 };

@@ -38,7 +38,7 @@ int TPatcher::FileCommand(bool executable) {
 }
 
 bool TPatcher::CheckFileOpen(const std::string& command, bool executable_required) {
-  const std::string line = std::to_string(parser ? parser->lineNumber : 0);
+  const std::string line = std::to_string(ScriptLine());
   if (executable_required && !(binary && binary->IsExecutable())) {
     HandleIssue("ERROR: encountered " + command + " command at line " + line +
                     " before an executable file was opened",
@@ -156,12 +156,7 @@ void TPatcher::PatchFileCommand() {
                 TSeverity::Error);
     warned_patch = true;
   }
-  if (!exeversion.empty() && !gotversion && !warned_version) {
-    HandleIssue("WARNING: encountered raw %PATCHFILE command without a %VERSION command at line " +
-                    std::to_string(parser->lineNumber),
-                TSeverity::Warning);
-    warned_version = true;
-  }
+  WarnRawCommandWithoutVersion("%PATCHFILE");
 
   const std::string offset_token = parser->GetToken();
   if (!IsNumber(offset_token)) {
