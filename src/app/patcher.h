@@ -160,6 +160,13 @@ class TPatcher {
   // script/resource_commands.cpp: true when the resource or level command
   // can write (CKPATCH mode and a file); otherwise reports why.
   bool CheckCkpatchCommand(const std::string& command);
+  // Reads a resource command's one argument into `token`; true when the
+  // command is to be carried out (not skipped by %VERSION, and
+  // CheckCkpatchCommand agrees).
+  bool ReadResourceArgument(const std::string& command);
+  // script/patch_command.cpp: the first raw %PATCH or %PATCHFILE in a known
+  // release without a %VERSION gets a warning.
+  void WarnRawCommandWithoutVersion(const std::string& command);
   // Builds the window and binds the issue handler (app/patcher.cpp).
   void BuildWindow();
 };

@@ -7,14 +7,10 @@
 
 namespace velkorn {
 
-std::shared_ptr<TBinary> TBinary::LoadFile(const std::string& path) {
-  auto image = std::make_shared<TBinary>();
-  return image->LoadFromFile(path) ? image : nullptr;
-}
+std::shared_ptr<TBinary> TBinary::LoadFile(const std::string& path) { return LoadImageFrom<TBinary>(path); }
 
 std::shared_ptr<TBinary> TBinary::LoadFile(const TStreamPtr& stream) {
-  auto image = std::make_shared<TBinary>();
-  return image->LoadFromFile(stream) ? image : nullptr;
+  return LoadImageFrom<TBinary>(stream);
 }
 
 bool TBinary::Init(std::int32_t size) {

@@ -82,4 +82,12 @@ class TBinary {
   std::vector<std::string> notices;
 };
 
+// A new image of that kind loaded from a path or a stream; null when it does
+// not load.
+template <typename TImage, typename TSource>
+std::shared_ptr<TImage> LoadImageFrom(const TSource& source) {
+  auto image = std::make_shared<TImage>();
+  return image->LoadFromFile(source) ? image : nullptr;
+}
+
 }  // namespace velkorn

@@ -24,13 +24,11 @@ constexpr const char* PrecedingRelocation =
 }  // namespace
 
 std::shared_ptr<TExecutable> TExecutable::LoadFile(const std::string& path) {
-  auto image = std::make_shared<TExecutable>();
-  return image->LoadFromFile(path) ? image : nullptr;
+  return LoadImageFrom<TExecutable>(path);
 }
 
 std::shared_ptr<TExecutable> TExecutable::LoadFile(const TStreamPtr& stream) {
-  auto image = std::make_shared<TExecutable>();
-  return image->LoadFromFile(stream) ? image : nullptr;
+  return LoadImageFrom<TExecutable>(stream);
 }
 
 bool TExecutable::Init(std::int32_t size) {

@@ -167,12 +167,7 @@ void TPatcher::PatchFileCommand() {
                 TSeverity::Error);
     warned_patch = true;
   }
-  if (!exeversion.empty() && !gotversion && !warned_version) {
-    HandleIssue("WARNING: encountered raw %PATCHFILE command without a %VERSION command at line " +
-                    std::to_string(parser->lineNumber),
-                TSeverity::Warning);
-    warned_version = true;
-  }
+  WarnRawCommandWithoutVersion("%PATCHFILE");
 
   const std::string offset_token = parser->GetToken();
   if (!IsNumber(offset_token)) {
