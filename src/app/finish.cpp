@@ -13,7 +13,7 @@ namespace velkorn {
 int TPatcher::FinishBinary(bool ended_by_end) {
   const std::string line = std::to_string(parser ? parser->lineNumber : 0);
   if (!binary) {
-    if (ended_by_end) HandleIssue("Found end command. Parsing stopped at line " + line, severity::Note);
+    if (ended_by_end) HandleIssue("Found end command. Parsing stopped at line " + line, TSeverity::Note);
   } else {
     Statistics(ended_by_end ? "Found end command. Parsing stopped at line " + line + "."
                             : "Patching " + Quoted(io_name) + " ended at line " + line + ".");
@@ -22,7 +22,7 @@ int TPatcher::FinishBinary(bool ended_by_end) {
     const std::string path = toolkit.RequestFile(
         {TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "", AbsolutePath(io_url)});
     if (path.empty()) {
-      HandleIssue("Patched file was NOT saved", severity::Error);
+      HandleIssue("Patched file was NOT saved", TSeverity::Error);
     } else {
       toolkit.SetStatusText(win, "Writing new " + Quoted(io_name) + "...");
       // The file is written beside the target and renamed over it only when
@@ -31,9 +31,9 @@ int TPatcher::FinishBinary(bool ended_by_end) {
       const auto output = TAtomicFileStream::Create(path);
       const bool saved = output && binary->Write(output) && output->Commit();
       if (saved) {
-        HandleIssue("Patched file was saved to " + Quoted(path), severity::Note);
+        HandleIssue("Patched file was saved to " + Quoted(path), TSeverity::Note);
       } else {
-        HandleIssue("ERROR: cannot write " + Quoted(path), severity::Error);
+        HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
       }
     }
     CloseBinary();

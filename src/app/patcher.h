@@ -31,7 +31,7 @@ class TPatcher {
   int AddPatch(const TPatchInfo& patch);
   int CheckPatches();
   // report/messages.cpp
-  int HandleIssue(const std::string& text, std::int32_t severity);
+  int HandleIssue(const std::string& text, TSeverity severity);
   // image/patch_tracking.cpp
   int Statistics(const std::string& heading);
   // report/messages.cpp

@@ -3,6 +3,7 @@
 #include "app/patcher.h"
 #include "catalogue/ini_parser.h"
 #include "catalogue/load_executable.h"
+#include "catalogue/file_listing.h"
 #include "catalogue/wildcard.h"
 #include "image/binary.h"
 #include "image/executable.h"
@@ -96,7 +97,7 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mo
     if (!url.empty()) name = url;
   }
   if (url.empty()) {
-    HandleIssue("User aborted Open " + Quoted(name) + " dialog", severity::Error);
+    HandleIssue("User aborted Open " + Quoted(name) + " dialog", TSeverity::Error);
     return -1;
   }
 
@@ -106,7 +107,7 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mo
     binary = LoadExecutable(url);
   }
   if (!binary) {
-    HandleIssue("ERROR: cannot read " + Quoted(name), severity::Error);
+    HandleIssue("ERROR: cannot read " + Quoted(name), TSeverity::Error);
     return 0;
   }
 
@@ -125,18 +126,18 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mo
   if (size == -1) {
     HandleIssue("WARNING: size of file " + Quoted(name) + " is ignored (size is " +
                     std::to_string(binary->imagesize) + " bytes)",
-                severity::Warning);
+                TSeverity::Warning);
   } else if (mode != ReleaseMode && size != binary->imagesize) {
     HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(binary->imagesize) +
                     " bytes (expected " + std::to_string(size) + " bytes)",
-                severity::Error);
+                TSeverity::Error);
     binary.reset();
     return 0;
   }
 
   const bool executable = dynamic_cast<TExecutable*>(binary.get()) != nullptr;
   HandleIssue((executable ? "Executable " : "File ") + Quoted(DosForm(url)) + " opened for patching",
-              severity::Note);
+              TSeverity::Note);
   return 1;
 }
 
@@ -144,12 +145,12 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mo
 int TPatcher::ListSupportedVersions(const std::string& ext) {
   const std::int32_t count = ini->GetInt(ext, "known versions", 0);
   if (count < 1) {
-    HandleIssue(ext + " is not supported", severity::Warning);
+    HandleIssue(ext + " is not supported", TSeverity::Warning);
     return 0;
   }
-  HandleIssue("Supported versions for " + ext + " are:", severity::Note);
+  HandleIssue("Supported versions for " + ext + " are:", TSeverity::Note);
   for (std::int32_t i = 0; i < count; ++i) {
-    HandleIssue(ini->GetString(ext, "version[" + std::to_string(i) + "]", ""), severity::Plain);
+    HandleIssue(ini->GetString(ext, "version[" + std::to_string(i) + "]", ""), TSeverity::Plain);
   }
   return 0;
 }

@@ -35,21 +35,21 @@ int TPatcher::CheckPatches() {
       HandleIssue("WARNING: The " + Describe(earlier) +
                       (completely ? " is COMPLETELY overwritten by the " : " is partially overwritten by the ") +
                       Describe(later),
-                  severity::Warning);
+                  TSeverity::Warning);
     }
   }
   return 0;
 }
 
 int TPatcher::Statistics(const std::string& heading) {
-  HandleIssue(heading, severity::Note);
+  HandleIssue(heading, TSeverity::Note);
   if (!binary) return 0;
   // An empty file has no byte that could have changed, so its ratio is 0.00
   // rather than the result of a division by zero.
   const std::string ratio = binary->imagesize > 0 ? FormatRatio(binary->changed, binary->imagesize, 2) : "0.00";
   HandleIssue(std::to_string(binary->accessed) + " Byte(s) accessed, " + std::to_string(binary->changed) +
                   " Byte(s) modified in \"" + io_name + "\". (mod ratio >= " + ratio + "%)",
-              severity::Note);
+              TSeverity::Note);
   return 0;
 }
 

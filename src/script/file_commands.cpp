@@ -4,7 +4,7 @@
 
 #include "app/patcher.h"
 #include "image/executable.h"
-#include "platform/dos_path.h"
+#include "catalogue/dos_path.h"
 #include "platform/filesystem.h"
 #include "platform/stream.h"
 #include "script/parser.h"
@@ -43,12 +43,12 @@ bool TPatcher::CheckFileOpen(const std::string& command, bool executable_require
   if (executable_required && !dynamic_cast<TExecutable*>(binary.get())) {
     HandleIssue("ERROR: encountered " + command + " command at line " + line +
                     " before an executable file was opened",
-                severity::Error);
+                TSeverity::Error);
     return false;
   }
   if (!binary) {
     HandleIssue("ERROR: encountered " + command + " command at line " + line + " before a file was opened",
-                severity::Error);
+                TSeverity::Error);
     return false;
   }
   return true;
@@ -76,16 +76,16 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
   }
   if (path.empty()) {
     HandleIssue("ERROR: user aborted %" + command + " " + name + " instruction at line " + line_text,
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   const TStreamPtr source = OpenStream(path, TOpenMode::Read);
   if (!source) {
     HandleIssue("ERROR: cannot open file " + path + " %" + command + " instruction at line " + line_text,
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
-  HandleIssue("Processing %" + command + " command with URL " + Quoted(DosForm(path)), severity::Note);
+  HandleIssue("Processing %" + command + " command with URL " + Quoted(DosForm(path)), TSeverity::Note);
 
   // A seek at or past the end leaves nothing to copy, not a negative amount.
   const std::int64_t available = std::max<std::int64_t>(0, source->Size() - seek);
@@ -95,7 +95,7 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
     count = available;
   } else if (count > available) {
     HandleIssue("WARNING: " + name + " is " + std::to_string(count - available) + " byte(s) too short!",
-                severity::Warning);
+                TSeverity::Warning);
     count = available;
     warned_short = true;
   }
@@ -104,12 +104,12 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
       const bool alternative_fits = alt_size >= 0 && count >= alt_size;
       if (!alternative_fits && !warned_short) {
         HandleIssue("WARNING: " + name + " is " + std::to_string(max_size - count) + " byte(s) too short!",
-                    severity::Warning);
+                    TSeverity::Warning);
       }
     } else {
       HandleIssue("WARNING: " + name + " is " + std::to_string(count - max_size) +
                       " byte(s) too long! Skipping the bytes at the end.",
-                  severity::Warning);
+                  TSeverity::Warning);
       count = max_size;
     }
   }
@@ -128,7 +128,7 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
         if (io_position < 0 || io_position >= binary->imagesize) {
           HandleIssue("ERROR: trying to patch out-of-range byte in %" + command + " " + Quoted(name) +
                           " at line " + line_text + ". Instruction aborted.",
-                      severity::Error);
+                      TSeverity::Error);
           copying = false;
           break;
         }
@@ -154,13 +154,13 @@ void TPatcher::PatchFileCommand() {
   if (!binary && !warned_patch) {
     HandleIssue("ERROR: encountered %PATCHFILE instruction at line " + std::to_string(parser->lineNumber) +
                     " before a file was opened",
-                severity::Error);
+                TSeverity::Error);
     warned_patch = true;
   }
   if (!exeversion.empty() && !gotversion && !warned_version) {
     HandleIssue("WARNING: encountered raw %PATCHFILE command without a %VERSION command at line " +
                     std::to_string(parser->lineNumber),
-                severity::Warning);
+                TSeverity::Warning);
     warned_version = true;
   }
 
@@ -168,7 +168,7 @@ void TPatcher::PatchFileCommand() {
   if (!IsNumber(offset_token)) {
     HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) +
                     " in %PATCHFILE instruction at line " + std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     return;
   }
   io_position = ParseNumber(offset_token);
@@ -187,7 +187,7 @@ void TPatcher::PatchFileCommand() {
     if (seek < 0) {
       HandleIssue("ERROR: illegal seek value " + FormatHexDec(seek) + " in %PATCHFILE command at line " +
                       std::to_string(parser->lineNumber),
-                  severity::Error);
+                  TSeverity::Error);
       return;
     }
     token = parser->GetToken();
@@ -199,7 +199,7 @@ void TPatcher::PatchFileCommand() {
       if (length < 0) {
         HandleIssue("ERROR: illegal length value " + FormatHexDec(length) +
                         " in %PATCHFILE command at line " + std::to_string(parser->lineNumber),
-                    severity::Error);
+                    TSeverity::Error);
         return;
       }
     }
@@ -222,7 +222,7 @@ void TPatcher::NewParasCommand() {
   if (!IsNumber(count_token)) {
     HandleIssue("ERROR: expected size but found " + Quoted(count_token) +
                     " in %NEWPARAS instruction at line " + line + aborted,
-                severity::Error);
+                TSeverity::Error);
     AbandonBinary();
     return;
   }
@@ -230,21 +230,21 @@ void TPatcher::NewParasCommand() {
   if (count <= 0 || count >= ParagraphLimit) {
     HandleIssue("ERROR: illegal size value " + FormatHexDec(count) + " in %NEWPARAS instruction at line " +
                     line + aborted,
-                severity::Error);
+                TSeverity::Error);
     AbandonBinary();
     return;
   }
   if (!binary) {
     if (!warned_patch) {
       HandleIssue("ERROR: encountered %NEWPARAS instruction at line " + line + " before a file was opened",
-                  severity::Error);
+                  TSeverity::Error);
     }
     return;
   }
   auto* executable = dynamic_cast<TExecutable*>(binary.get());
   if (!executable) {
     HandleIssue("ERROR: trying to use %NEWPARAS instruction for a non-executable file at line " + line,
-                severity::Error);
+                TSeverity::Error);
     return;
   }
   const bool failed = executable->InsertParagraphs(static_cast<std::uint16_t>(count));
@@ -252,7 +252,7 @@ void TPatcher::NewParasCommand() {
   if (failed) {
     FlushMessages();
     HandleIssue("ERROR: Cannot insert paragraphs. Patching " + Quoted(io_name) + " aborted at line " + line,
-                severity::Error);
+                TSeverity::Error);
     AbandonBinary();
     return;
   }
@@ -271,7 +271,7 @@ void TPatcher::DumpBaseCommand() {
   if (IsNumber(token)) {
     dumpBase = ParseInteger(token);
   } else {
-    HandleIssue("ERROR: expected number but found " + Quoted(token), severity::Error);
+    HandleIssue("ERROR: expected number but found " + Quoted(token), TSeverity::Error);
     gotToken = true;
   }
 }
@@ -290,7 +290,7 @@ void TPatcher::DumpCommand() {
     if (offset < 0 || (binary && offset >= binary->imagesize)) {
       HandleIssue("ERROR: illegal offset value " + FormatHexDec(offset) + " in %DUMP command at line " +
                       std::to_string(parser->lineNumber),
-                  severity::Error);
+                  TSeverity::Error);
       skipped = true;
     }
     token = parser->GetToken();
@@ -301,7 +301,7 @@ void TPatcher::DumpCommand() {
       if (length < 0 || (binary && std::int64_t{offset} + length > binary->imagesize)) {
         HandleIssue("ERROR: illegal length value " + FormatHexDec(length) + " in %DUMP command at line " +
                         std::to_string(parser->lineNumber),
-                    severity::Error);
+                    TSeverity::Error);
         skipped = true;
       }
     }
@@ -339,7 +339,7 @@ void TPatcher::DumpCommand() {
       output && output->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size())) && output->Commit();
   if (!written) {
     if (output) output->Close();
-    HandleIssue("ERROR: cannot write " + Quoted(path), severity::Error);
+    HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
   }
 }
 

@@ -39,7 +39,7 @@ bool PutLevelByte(TPatcher& patcher, std::uint8_t value, const std::string& show
     patcher.HandleIssue("ERROR: trying to patch out-of-range byte at offset " +
                             FormatHexDec(patcher.io_position) + " to " + shown + " at line " +
                             std::to_string(patcher.parser->lineNumber),
-                        severity::Error);
+                        TSeverity::Error);
     patcher.warned_outofrange = true;
   }
   return false;
@@ -59,7 +59,7 @@ int TPatcher::HandleLevelStringPatch(const std::string& kind) {
     // The text stays unread; the dispatcher meets it as unhandled tokens.
     HandleIssue("ERROR: expected level number but found " + Quoted(token) + " in " + command +
                     " instruction at line " + std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   const std::int32_t level = ParseNumber(token);
@@ -72,7 +72,7 @@ int TPatcher::HandleLevelStringPatch(const std::string& kind) {
   if (offset < 0) {
     HandleIssue("ERROR: unsupported level number " + std::to_string(level) + " in " + command +
                     " instruction at line " + std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   io_position = offset;
@@ -83,7 +83,7 @@ int TPatcher::HandleLevelStringPatch(const std::string& kind) {
     HandleIssue("ERROR: " + command + " text exceeds available space (" + std::to_string(length + 1 - space) +
                     " byte(s) too long) at line " + std::to_string(parser->lineNumber) +
                     ". Text is NOT patched!",
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   for (const char c : token) {
@@ -109,7 +109,7 @@ int TPatcher::HandleVorticonsHintPatch() {
   if (!IsNumber(token)) {
     HandleIssue("ERROR: expected level number but found " + Quoted(token) +
                     " in %LEVEL.HINT instruction at line " + std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   const std::int32_t level = ParseNumber(token);
@@ -123,7 +123,7 @@ int TPatcher::HandleVorticonsHintPatch() {
   if (count <= 0) {
     HandleIssue("ERROR: unsupported level number " + std::to_string(level) +
                     " in %LEVEL.HINT instruction at line " + std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     SkipTextLines(*parser, found);
     return 0;
   }
@@ -143,12 +143,12 @@ int TPatcher::HandleVorticonsHintPatch() {
     if (offset < 0) {
       HandleIssue("ERROR: bad or missing offset definition for %LEVEL.HINT " + std::to_string(level) +
                       " line " + std::to_string(i),
-                  severity::Error);
+                  TSeverity::Error);
     } else if (length > width) {
       HandleIssue("ERROR: %LEVEL.HINT text exceeds available space for string number " + std::to_string(i) +
                       " (" + std::to_string(length - width) + " Byte(s) too long) at line " +
                       std::to_string(parser->lineNumber) + ". Text is NOT patched!",
-                  severity::Error);
+                  TSeverity::Error);
     } else {
       io_position = offset;
       if (!written) patch.firstoff = offset;

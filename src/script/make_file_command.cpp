@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "app/patcher.h"
-#include "image/executable.h"
+#include "image/binary.h"
 #include "script/parser.h"
 #include "script/token.h"
 #include "stream/format.h"
@@ -27,7 +27,7 @@ void TPatcher::MakeFileCommand() {
     HandleIssue(size < 0 ? "ERROR: illegal size value " + FormatHexDec(size) + " in %MAKEFILE instruction at line " + line
                          : "ERROR: not enough memory for a file of " + FormatHexDec(size) +
                                " bytes in %MAKEFILE instruction at line " + line,
-                severity::Error);
+                TSeverity::Error);
     return;
   }
   binary = std::move(image);
@@ -37,12 +37,6 @@ void TPatcher::MakeFileCommand() {
   io_url.erase(std::remove(io_url.begin(), io_url.end(), '"'), io_url.end());
   // The records of a file abandoned before belong to that file, not this one.
   PatchList.clear();
-}
-
-// %NOMSG   -- no signature text in the executable when it is written
-void TPatcher::NoMsgCommand() {
-  if (!CheckFileOpen("%NOMSG", true)) return;
-  if (auto* executable = dynamic_cast<TExecutable*>(binary.get())) executable->NoMessage = true;
 }
 
 }  // namespace velkorn

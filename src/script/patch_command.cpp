@@ -30,7 +30,7 @@ int TPatcher::HandlePatch() {
   if (!exeversion.empty() && !gotversion && !warned_version) {
     HandleIssue("WARNING: encountered raw %PATCH command without a %VERSION command at line " +
                     std::to_string(parser->lineNumber),
-                severity::Warning);
+                TSeverity::Warning);
     warned_version = true;
   }
 
@@ -38,7 +38,7 @@ int TPatcher::HandlePatch() {
   const std::string line = std::to_string(parser->lineNumber);
   if (!IsNumber(offset_token)) {
     HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) + " in %PATCH instruction at line " + line,
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   warned_outofrange = false;
@@ -46,12 +46,12 @@ int TPatcher::HandlePatch() {
   patch.firstoff = offset;
   if (offset < 0 || (binary && offset >= binary->imagesize)) {
     HandleIssue("ERROR: illegal offset " + FormatHexDec(offset) + " in %PATCH command at line " + line,
-                severity::Error);
+                TSeverity::Error);
     warned_outofrange = true;
   }
   if (!binary && !warned_patch) {
     HandleIssue("ERROR: encountered %PATCH instruction at line " + line + " before a file was opened",
-                severity::Error);
+                TSeverity::Error);
     warned_patch = true;
   }
   io_position = offset;
@@ -86,7 +86,7 @@ int TPatcher::PatchString() {
       } else if (!warned_outofrange) {
         HandleIssue("ERROR: trying to %PATCH out-of-range byte at offset " + FormatHexDec(io_position) + " to '" +
                         std::string(1, c) + "' at line " + std::to_string(parser->lineNumber),
-                    severity::Error);
+                    TSeverity::Error);
         warned_outofrange = true;
       }
     }
@@ -101,7 +101,7 @@ int TPatcher::PatchNumber() {
   const std::string line = std::to_string(parser->lineNumber);
   bool relocate = token.find('R') != std::string::npos;
   if (relocate && binary && !dynamic_cast<TExecutable*>(binary.get())) {
-    HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + line, severity::Warning);
+    HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + line, TSeverity::Warning);
     relocate = false;
   }
 
@@ -116,11 +116,11 @@ int TPatcher::PatchNumber() {
     kind = "word";
     if (value > 65535 || value < 0) {
       HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a word value at line " + line,
-                  severity::Warning);
+                  TSeverity::Warning);
     }
   } else if (value > 255 || value < 0) {
     HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a byte value at line " + line,
-                severity::Warning);
+                TSeverity::Warning);
   }
 
   if (binary) {
@@ -128,7 +128,7 @@ int TPatcher::PatchNumber() {
       if (!warned_outofrange) {
         HandleIssue(std::string("ERROR: trying to patch out-of-range ") + kind + " at offset " +
                         FormatHexDec(io_position) + " to " + token + " at line " + line,
-                    severity::Error);
+                    TSeverity::Error);
         warned_outofrange = true;
       }
     } else if (bytes == 4) {

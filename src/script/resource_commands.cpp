@@ -68,12 +68,12 @@ bool TPatcher::CheckCkpatchCommand(const std::string& command) {
   const std::string line = std::to_string(parser->lineNumber);
   if (inisection.empty()) {
     HandleIssue("ERROR: encountered " + command + " instruction while not in CKPATCH mode at line " + line,
-                severity::Error);
+                TSeverity::Error);
     return false;
   }
   if (!binary) {
     HandleIssue("ERROR: encountered " + command + " instruction at line " + line + " while no file is open",
-                severity::Error);
+                TSeverity::Error);
     return false;
   }
   return true;
@@ -91,7 +91,7 @@ int TPatcher::HandleResourcePatch(const std::string& name) {
 
   const TTablePlace place = LookUpTable(*ini, inisection, name);
   if (place.offset == -1 || place.size < 0) {
-    HandleIssue("ERROR: patching " + name + " is not supported for current executable", severity::Error);
+    HandleIssue("ERROR: patching " + name + " is not supported for current executable", TSeverity::Error);
     return 0;
   }
   patch.firstoff = place.offset;
@@ -117,7 +117,7 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
   const std::string key = Lower(name);
   const std::int32_t offset = ini->GetInt(inisection, key + ".offset", -1);
   if (offset == -1) {
-    HandleIssue("ERROR: patching " + name + " is not supported for current executable", severity::Error);
+    HandleIssue("ERROR: patching " + name + " is not supported for current executable", TSeverity::Error);
     return 0;
   }
   patch.firstoff = offset;
@@ -128,7 +128,7 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
     // no longer open its data file, so nothing is written.
     HandleIssue(
         "ERROR: missing file name in %" + name + " instruction at line " + line + ". String is NOT patched!",
-        severity::Error);
+        TSeverity::Error);
     return 0;
   }
   const auto length = static_cast<std::int32_t>(file_name.size());
@@ -137,7 +137,7 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
     HandleIssue("ERROR: %" + name + " file name length exceeds available space (" +
                     std::to_string(length + 1 - space) + " byte(s) too long) at line " + line +
                     ". String is NOT patched!",
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   // Bytes of the old name behind the new terminating zero keep their values.

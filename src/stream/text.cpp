@@ -24,6 +24,13 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, last - first);
 }
 
+std::string ToUpper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 int DigitValue(char c, int base) {
   int value = -1;
   if (c >= '0' && c <= '9') {

@@ -18,6 +18,9 @@ std::string DosForm(std::string path);
 // Removes characters with codes 0 to 32 from both ends.
 std::string TrimBlanks(const std::string& text);
 
+// ASCII upper case, as command words and extensions are compared.
+std::string ToUpper(std::string text);
+
 // The value of a hex, binary or decimal digit in that base, -1 otherwise.
 int DigitValue(char c, int base);
 

@@ -29,18 +29,27 @@ std::string SavePath(std::string path, const TFileRequest& request) {
 }
 
 struct TTag {
+  TSeverity severity;
   const char* text;
   const char* color;  // "" = none
+  bool quiet;         // still shown with --quiet
 };
 
-TTag TagOf(int severity) {
-  switch (severity) {
-    case 0: return {"warning: ", "\033[1;33m"};
-    case 1: return {"error: ", "\033[1;31m"};
-    case 2: return {"note: ", "\033[1;36m"};
-    case 3: return {"    ", ""};
-    default: return {"  ", ""};
+// Image messages stay with --quiet: they belong to the warning row that
+// heads them.
+constexpr TTag Tags[] = {
+    {TSeverity::Plain, "  ", "", false},
+    {TSeverity::Warning, "warning: ", "\033[1;33m", true},
+    {TSeverity::Error, "error: ", "\033[1;31m", true},
+    {TSeverity::Note, "note: ", "\033[1;36m", false},
+    {TSeverity::ImageMessage, "    ", "", true},
+};
+
+const TTag& TagOf(TSeverity severity) {
+  for (const TTag& tag : Tags) {
+    if (tag.severity == severity) return tag;
   }
+  return Tags[0];
 }
 
 bool IsUtf8(const std::string& text) {
@@ -111,11 +120,10 @@ void TConsoleToolkit::SetFocus(TGadget) {}
 // After the script the console has nothing to wait for.
 TEvent TConsoleToolkit::WaitEvent() { return {TEventKind::Terminate, 0}; }
 
-void TConsoleToolkit::AddRow(TGadget, const std::string& text, int icon) {
-  if (icon == 1) ++errorRows;
-  // Image messages belong to the warning row that heads them.
-  if (options.quiet && icon != 0 && icon != 1 && icon != 3) return;
-  const std::string row = options.json ? FormatJsonRow(text, icon) : FormatPlainRow(text, icon, options.color);
+void TConsoleToolkit::AddRow(TGadget, const std::string& text, TSeverity severity) {
+  if (severity == TSeverity::Error) ++errorRows;
+  if (options.quiet && !TagOf(severity).quiet) return;
+  const std::string row = options.json ? FormatJsonRow(text, severity) : FormatPlainRow(text, severity, options.color);
   std::fwrite(row.data(), 1, row.size(), out);
   std::fputc('\n', out);
   std::fflush(out);
@@ -218,8 +226,8 @@ std::string TConsoleToolkit::Refuse(const std::string& why) {
   return "";
 }
 
-std::string FormatPlainRow(const std::string& text, int severity, bool color) {
-  const TTag tag = TagOf(severity);
+std::string FormatPlainRow(const std::string& text, TSeverity severity, bool color) {
+  const TTag& tag = TagOf(severity);
   const std::string tag_text = tag.text;
   std::string row;
   if (color && *tag.color) {
@@ -231,9 +239,9 @@ std::string FormatPlainRow(const std::string& text, int severity, bool color) {
   return row + IndentLines(Displayable(text), tag_text.size());
 }
 
-std::string FormatJsonRow(const std::string& text, int severity) {
+std::string FormatJsonRow(const std::string& text, TSeverity severity) {
   static constexpr char Hex[] = "0123456789abcdef";
-  std::string row = "{\"severity\": " + std::to_string(severity) + ", \"text\": \"";
+  std::string row = "{\"severity\": " + std::to_string(SeverityNumber(severity)) + ", \"text\": \"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (byte) {

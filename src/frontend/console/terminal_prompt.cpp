@@ -10,7 +10,7 @@
 #include <readline/history.h>
 #include <readline/readline.h>
 
-#include "script/token.h"
+#include "stream/text.h"
 
 namespace velkorn::cli {
 

@@ -1,4 +1,4 @@
-#include "platform/dos_path.h"
+#include "catalogue/dos_path.h"
 
 #include <vector>
 
