@@ -10,11 +10,10 @@ namespace {
 constexpr std::size_t WriteBlockBytes = 256 * 1024;
 }  // namespace
 
-void TLogRows::Append(std::string_view text, int icon) {
+void TLogRows::Append(std::string_view text, TSeverity severity) {
   rowStarts.push_back(textBytes.size());
   textBytes.append(text);
-  // Indices outside the strip's range show no icon; keep them out of int8.
-  rowIcons.push_back(static_cast<std::int8_t>(icon >= 0 && icon < 127 ? icon : -1));
+  rowSeverities.push_back(severity);
 }
 
 std::string_view TLogRows::Text(std::size_t row) const {

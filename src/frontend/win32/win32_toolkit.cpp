@@ -327,10 +327,10 @@ void TWin32Toolkit::SetIconStrip(TGadget listbox, const std::string& url) {
   InvalidateRect(list->hwnd, nullptr, TRUE);
 }
 
-void TWin32Toolkit::AddRow(TGadget listbox, const std::string& text, int icon) {
+void TWin32Toolkit::AddRow(TGadget listbox, const std::string& text, TSeverity severity) {
   TGadgetRecord* list = Find(listbox, TKind::ListBox);
   if (!list) return;
-  list->rows->Append(text, icon);
+  list->rows->Append(text, severity);
   KeepResponsive();
 }
 
