@@ -4,7 +4,6 @@
 #include "app/patcher.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"
-#include "platform/stream.h"
 #include "script/parser.h"
 #include "stream/text.h"
 
@@ -28,26 +27,15 @@ int TPatcher::FinishBinary(bool ended_by_end) {
       // The file is written beside the target and renamed over it only when
       // every byte arrived, so a full disk never leaves a half-written file
       // or destroys the one that was there.
-      const auto output = TAtomicFileStream::Create(path);
-      const bool saved = output && binary->Write(output) && output->Commit();
-      if (saved) {
+      if (binary->Write(path)) {
         HandleIssue("Patched file was saved to " + Quoted(path), TSeverity::Note);
       } else {
         HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
       }
     }
-    CloseBinary();
+    EndFile(TFileEnd::Closed);
   }
   toolkit.SetStatusText(win, "Parsing patch script...");
-  return 0;
-}
-
-int TPatcher::CloseBinary() {
-  binary.reset();
-  io_name.clear();
-  io_url.clear();
-  io_position = 0;
-  PatchList.clear();
   return 0;
 }
 

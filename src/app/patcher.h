@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "catalogue/target_mode.h"
 #include "image/patch_info.h"
 #include "platform/toolkit.h"
 #include "report/issue_handler.h"
@@ -19,6 +21,17 @@ namespace velkorn {
 class TBinary;
 class TIniParser;
 class TParser;
+
+// How the current file stops being current.
+enum class TFileEnd {
+  // Finished (saved or not): its name, path, position and patch records go
+  // with it.
+  Closed,
+  // Dropped unsaved (%ABORT, a failed %NEWPARAS, a file of the wrong size or
+  // release): its name, path and records stay, as later messages still name
+  // the file, until the next file begins.
+  Abandoned,
+};
 
 class TPatcher {
  public:
@@ -39,8 +52,14 @@ class TPatcher {
   int MessagesToIssues();
   int ProcessMessages(TBinary* image, std::int32_t line);
   int FlushMessages();
+  // app/current_file.cpp: the image becomes the current file, with its name,
+  // its path, position 0, no patch records and no release identified.
+  void BeginFile(std::shared_ptr<TBinary> image, const std::string& name, const std::string& url);
+  // The current file is released; see TFileEnd for what stays.
+  void EndFile(TFileEnd how);
+  // Leaves CKPATCH mode: no release, no %VERSION gate.
+  void ClearRelease();
   // app/finish.cpp
-  int CloseBinary();
   int FinishBinary(bool ended_by_end);
   // script/file_commands.cpp
   int PatchFile(const std::string& name, const std::string& command, std::int32_t line,
@@ -56,14 +75,18 @@ class TPatcher {
   int HandleResourcePatch(const std::string& name);
   int HandleFilenamePatch(const std::string& name);
   // catalogue/open_binary.cpp
-  std::vector<std::string> FindBinaries(const std::string& pattern, std::int32_t size, int mode,
+  std::vector<std::string> FindBinaries(const std::string& pattern, std::int32_t size, TTargetMode mode,
                                         const std::string& ext);
-  int OpenBinary(const std::string& name, std::int32_t size, int mode, bool force, const std::string& ext);
+  int OpenBinary(const std::string& name, std::int32_t size, TTargetMode mode, bool force,
+                 const std::string& ext);
   // script/file_commands.cpp
   int FileCommand(bool executable);
   // catalogue/open_binary.cpp
   int ListSupportedVersions(const std::string& ext);
   std::string GetExeVersion(const std::string& ext, std::int32_t size);
+  // catalogue/catalogue_count.cpp: a count of the catalogue, 0 when it is
+  // out of range (reported once a run).
+  std::int32_t CatalogueCount(const std::string& section, const std::string& key);
   // script/file_commands.cpp
   bool CheckFileOpen(const std::string& command, bool executable_required);
   // script/dispatcher.cpp
@@ -101,6 +124,8 @@ class TPatcher {
   bool gotversion = false;
   bool badversion = false;
   std::vector<TPatchInfo> PatchList;
+  // Catalogue counts already reported as out of range ("section\nkey").
+  std::set<std::string> reported_counts;
 
   // The run's dump base, set by %DUMPBASE; only its low 16 bits take effect.
   std::int32_t dumpBase = 0;
@@ -122,8 +147,6 @@ class TPatcher {
   // script/resource_commands.cpp: true when the resource or level command
   // can write (CKPATCH mode and a file); otherwise reports why.
   bool CheckCkpatchCommand(const std::string& command);
-  // Drops the current file without saving it (failed %NEWPARAS).
-  void AbandonBinary();
   // Builds the window and binds the issue handler (app/window.cpp).
   void BuildWindow();
 };

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "stream/text.h"
+
 namespace velkorn {
-
-namespace {
-
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 bool IsWildcardChar(int c) { return c == '*' || c == '?'; }
 
@@ -34,7 +30,7 @@ bool MatchWildcard(const std::string& name, const std::string& pattern) {
     if (i < pattern_length && pattern[i] == '*') {
       star = i++;
       star_name = j;
-    } else if (i < pattern_length && (pattern[i] == '?' || FoldCase(pattern[i]) == FoldCase(name[j]))) {
+    } else if (i < pattern_length && (pattern[i] == '?' || ToUpperAscii(pattern[i]) == ToUpperAscii(name[j]))) {
       ++i;
       ++j;
     } else if (star != std::string::npos) {

@@ -4,7 +4,7 @@
 
 #include "app/patcher.h"
 #include "catalogue/ini_parser.h"
-#include "image/executable.h"
+#include "image/binary.h"
 #include "platform/filesystem.h"
 #include "script/parser.h"
 #include "script/token.h"
@@ -20,7 +20,7 @@ int TPatcher::ParsePatchFile(const std::string& path) {
   warned_patch = false;
   warned_escape = false;
   parser = TParser::Create(path, issueHandler);
-  binary.reset();
+  EndFile(TFileEnd::Abandoned);
   if (!parser) {
     FlushMessages();
     return 0;
@@ -113,6 +113,7 @@ void TPatcher::AbortCommand() {
   HandleIssue("Encountered %ABORT command at line " + std::to_string(parser->lineNumber) +
                   " - patching aborted.",
               TSeverity::Note);
+  EndFile(TFileEnd::Abandoned);
 }
 
 // A word where a command was expected: reported once, then everything up to
@@ -168,8 +169,7 @@ void TPatcher::ExtCommand() {
   HandleIssue("Entering CKPATCH mode for extension " + ext, TSeverity::Note);
 
   if (binary) {
-    auto* executable = dynamic_cast<TExecutable*>(binary.get());
-    const std::string version = executable ? GetExeVersion(ext, executable->imagesize) : "";
+    const std::string version = binary->IsExecutable() ? GetExeVersion(ext, binary->imagesize) : "";
     if (!version.empty()) {
       exeversion = version;
     } else {
@@ -180,7 +180,7 @@ void TPatcher::ExtCommand() {
   bool force = false;
   bool listed = false;
   while (!binary) {
-    const int result = OpenBinary(exefile, 0, 2, force, ext);
+    const int result = OpenBinary(exefile, 0, TTargetMode::Release, force, ext);
     force = true;
     if (result == -1) {
       HandleIssue("User aborted %EXT " + ext + " command at line " + std::to_string(parser->lineNumber),
@@ -203,7 +203,7 @@ void TPatcher::ExtCommand() {
     }
     toolkit.Notify("ERROR: Tried to open an unknown/unsupported version of " + io_name +
                    "\n\nPlease select a different file.");
-    binary.reset();
+    EndFile(TFileEnd::Abandoned);
   }
 
   if (binary) HandleIssue("Executable is detected as version " + Quoted(exeversion), TSeverity::Note);

@@ -5,6 +5,7 @@
 #include "app/patcher.h"
 #include "image/executable.h"
 #include "catalogue/dos_path.h"
+#include "platform/atomic_write.h"
 #include "platform/filesystem.h"
 #include "platform/stream.h"
 #include "script/parser.h"
@@ -19,8 +20,6 @@ namespace velkorn {
 
 namespace {
 
-constexpr int DataFileMode = 0;
-constexpr int ExecutableMode = 1;
 // %NEWPARAS counts stop below 0xA000 paragraphs, the start of video memory.
 constexpr std::int32_t ParagraphLimit = 0xA000;
 constexpr std::int64_t CopyChunkBytes = 64 * 1024;
@@ -34,13 +33,13 @@ int TPatcher::FileCommand(bool executable) {
   FinishBinary(false);
   const std::string name = parser->GetToken();
   const std::int32_t size = ParseNumber(parser->GetToken());
-  OpenBinary(name, size, executable ? ExecutableMode : DataFileMode, false, "");
+  OpenBinary(name, size, executable ? TTargetMode::Executable : TTargetMode::DataFile, false, "");
   return 0;
 }
 
 bool TPatcher::CheckFileOpen(const std::string& command, bool executable_required) {
   const std::string line = std::to_string(parser ? parser->lineNumber : 0);
-  if (executable_required && !dynamic_cast<TExecutable*>(binary.get())) {
+  if (executable_required && !(binary && binary->IsExecutable())) {
     HandleIssue("ERROR: encountered " + command + " command at line " + line +
                     " before an executable file was opened",
                 TSeverity::Error);
@@ -223,7 +222,7 @@ void TPatcher::NewParasCommand() {
     HandleIssue("ERROR: expected size but found " + Quoted(count_token) +
                     " in %NEWPARAS instruction at line " + line + aborted,
                 TSeverity::Error);
-    AbandonBinary();
+    EndFile(TFileEnd::Abandoned);
     return;
   }
   const std::int32_t count = ParseNumber(count_token);
@@ -231,7 +230,7 @@ void TPatcher::NewParasCommand() {
     HandleIssue("ERROR: illegal size value " + FormatHexDec(count) + " in %NEWPARAS instruction at line " +
                     line + aborted,
                 TSeverity::Error);
-    AbandonBinary();
+    EndFile(TFileEnd::Abandoned);
     return;
   }
   if (!binary) {
@@ -241,7 +240,7 @@ void TPatcher::NewParasCommand() {
     }
     return;
   }
-  auto* executable = dynamic_cast<TExecutable*>(binary.get());
+  TExecutable* const executable = binary->AsExecutable();
   if (!executable) {
     HandleIssue("ERROR: trying to use %NEWPARAS instruction for a non-executable file at line " + line,
                 TSeverity::Error);
@@ -253,14 +252,14 @@ void TPatcher::NewParasCommand() {
     FlushMessages();
     HandleIssue("ERROR: Cannot insert paragraphs. Patching " + Quoted(io_name) + " aborted at line " + line,
                 TSeverity::Error);
-    AbandonBinary();
+    EndFile(TFileEnd::Abandoned);
     return;
   }
   // Everything in the load image moved up, the patched ranges with it.
   const std::int32_t moved = count * ParagraphBytes;
   for (TPatchInfo& patch : PatchList) {
-    patch.firstoff += moved;
-    patch.lastoff += moved;
+    patch.firstoff = StepOffset(patch.firstoff, moved);
+    patch.lastoff = StepOffset(patch.lastoff, moved);
   }
 }
 
@@ -315,7 +314,7 @@ void TPatcher::DumpCommand() {
 
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(length));
-  const auto* executable = dynamic_cast<const TExecutable*>(binary.get());
+  const TExecutable* const executable = binary->AsExecutable();
   const std::int32_t end = offset + length;
   for (std::int32_t at = offset; at < end;) {
     const std::uint8_t low = binary->data[static_cast<std::size_t>(at)];
@@ -334,15 +333,9 @@ void TPatcher::DumpCommand() {
   }
 
   // Written beside the chosen path and moved over it only when complete.
-  const auto output = TAtomicFileStream::Create(path);
-  const bool written =
-      output && output->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size())) && output->Commit();
-  if (!written) {
-    if (output) output->Close();
+  if (!WriteFileAtomically(path, bytes)) {
     HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
   }
 }
-
-void TPatcher::AbandonBinary() { binary.reset(); }
 
 }  // namespace velkorn

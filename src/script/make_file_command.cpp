@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "app/patcher.h"
 #include "image/binary.h"
 #include "script/parser.h"
@@ -12,15 +10,20 @@ namespace velkorn {
 void TPatcher::MakeFileCommand() {
   warned_patch = true;
   FinishBinary(false);
-  inisection.clear();
-  exeversion.clear();
-  gotversion = false;
-  badversion = false;
-  warned_version = false;
+  // CKPATCH mode ends here even when the file cannot be made.
+  ClearRelease();
 
   const std::string name = parser->GetToken();
   const std::int32_t size = ParseNumber(parser->GetToken());
   const std::string line = std::to_string(parser->lineNumber);
+  if (size > MaxImageBytes) {
+    // Refused before anything is allocated: a script must not be able to
+    // make a run take gigabytes of memory and disk.
+    HandleIssue("ERROR: size value " + FormatHexDec(size) + " in %MAKEFILE instruction at line " + line +
+                    " exceeds the limit of " + FormatHexDec(MaxImageBytes) + " bytes for a file",
+                TSeverity::Error);
+    return;
+  }
   auto image = std::make_shared<TBinary>();
   if (!image->Init(size)) {
     // No file is current afterwards; later patch commands report that.
@@ -30,13 +33,7 @@ void TPatcher::MakeFileCommand() {
                 TSeverity::Error);
     return;
   }
-  binary = std::move(image);
-  io_position = 0;
-  io_name = name;
-  io_url = name;
-  io_url.erase(std::remove(io_url.begin(), io_url.end(), '"'), io_url.end());
-  // The records of a file abandoned before belong to that file, not this one.
-  PatchList.clear();
+  BeginFile(std::move(image), name, WithoutQuotes(name));
 }
 
 }  // namespace velkorn

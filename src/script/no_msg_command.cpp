@@ -7,7 +7,7 @@ namespace velkorn {
 // %NOMSG   -- no signature text in the executable when it is written
 void TPatcher::NoMsgCommand() {
   if (!CheckFileOpen("%NOMSG", true)) return;
-  if (auto* executable = dynamic_cast<TExecutable*>(binary.get())) executable->NoMessage = true;
+  if (TExecutable* const executable = binary->AsExecutable()) executable->NoMessage = true;
 }
 
 }  // namespace velkorn

@@ -1,5 +1,5 @@
 #include "app/patcher.h"
-#include "image/executable.h"
+#include "image/binary.h"
 #include "script/parser.h"
 #include "script/token.h"
 #include "stream/format.h"
@@ -10,11 +10,6 @@
 namespace velkorn {
 
 namespace {
-
-// The patch position moves with 32-bit wrap-around, like the script's numbers.
-std::int32_t Advance(std::int32_t position, std::int32_t by) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(by));
-}
 
 // True when `bytes` bytes starting at position lie inside an image of `size` bytes.
 bool Inside(std::int32_t position, std::int32_t bytes, std::int32_t size) {
@@ -68,7 +63,7 @@ int TPatcher::HandlePatch() {
         PatchNumber();
       }
     }
-    patch.lastoff = Advance(io_position, -1);
+    patch.lastoff = StepOffset(io_position, -1);
     token = parser->GetToken();
   }
   gotToken = true;
@@ -82,7 +77,7 @@ int TPatcher::PatchString() {
     for (const char c : text) {
       if (Inside(io_position, 1, binary->imagesize)) {
         binary->PatchByte(io_position, static_cast<std::uint8_t>(c));
-        io_position = Advance(io_position, 1);
+        io_position = StepOffset(io_position, 1);
       } else if (!warned_outofrange) {
         HandleIssue("ERROR: trying to %PATCH out-of-range byte at offset " + FormatHexDec(io_position) + " to '" +
                         std::string(1, c) + "' at line " + std::to_string(parser->lineNumber),
@@ -100,7 +95,7 @@ int TPatcher::PatchNumber() {
   token = ToUpper(token);
   const std::string line = std::to_string(parser->lineNumber);
   bool relocate = token.find('R') != std::string::npos;
-  if (relocate && binary && !dynamic_cast<TExecutable*>(binary.get())) {
+  if (relocate && binary && !binary->IsExecutable()) {
     HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + line, TSeverity::Warning);
     relocate = false;
   }
@@ -139,7 +134,7 @@ int TPatcher::PatchNumber() {
       binary->PatchByte(io_position, static_cast<std::uint8_t>(value & 0xFF));
     }
   }
-  io_position = Advance(io_position, bytes);
+  io_position = StepOffset(io_position, bytes);
   ProcessMessages(binary.get(), parser->lineNumber);
   return 0;
 }

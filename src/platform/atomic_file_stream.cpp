@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "platform/private/file_stream_posix.h"
+#include "platform/private/buffered_file_stream.h"
+#include "platform/private/native_file.h"
 
 namespace velkorn {
 
 namespace {
+
+std::string SystemReason(int error) { return error != 0 ? std::strerror(error) : std::string(); }
 
 class TAtomicFileStreamImpl final : public TAtomicFileStream {
  public:
@@ -36,28 +36,27 @@ class TAtomicFileStreamImpl final : public TAtomicFileStream {
   bool Eof() override { return !file_ || file_->Eof(); }
   bool Flush() override { return file_ && file_->Flush(); }
   bool Good() const override { return file_ && !failed_ && !file_->Failed(); }
+  std::string FailureReason() const override {
+    const int file_error = file_ ? file_->Error() : fileError_;
+    return SystemReason(file_error != 0 ? file_error : error_);
+  }
 
   bool Commit() override {
     if (!file_) return committed_;
-    bool ok = Good() && file_->Flush() && ::fsync(file_->Descriptor()) == 0;
+    bool ok = Good() && file_->Flush();
+    if (ok) {
+      error_ = file_->Sync();
+      ok = error_ == 0;
+    }
     file_->Close();
     ok = ok && !file_->Failed();
+    fileError_ = file_->Error();
     file_.reset();
     if (ok) {
-      // The temporary file was created private; give the result the mode the
-      // replaced file had, or the usual mode of a new file.
-      struct stat info = {};
-      mode_t mode = 0;
-      if (::stat(target_.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
-      } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-      }
-      ok = ::chmod(temporary_.c_str(), mode) == 0 && std::rename(temporary_.c_str(), target_.c_str()) == 0;
+      error_ = MoveTemporaryOver(temporary_, target_);
+      ok = error_ == 0;
     }
-    if (!ok) std::remove(temporary_.c_str());
+    if (!ok) RemoveFile(temporary_);
     committed_ = ok;
     return ok;
   }
@@ -65,8 +64,9 @@ class TAtomicFileStreamImpl final : public TAtomicFileStream {
   void Close() override {
     if (!file_) return;
     file_->Close();
+    fileError_ = file_->Error();
     file_.reset();
-    std::remove(temporary_.c_str());
+    RemoveFile(temporary_);
   }
 
  private:
@@ -75,26 +75,27 @@ class TAtomicFileStreamImpl final : public TAtomicFileStream {
   std::shared_ptr<TFileStream> file_;
   bool failed_ = false;
   bool committed_ = false;
+  int error_ = 0;      // of the sync, mode change or rename
+  int fileError_ = 0;  // of the writes, once the file is closed
 };
 
 }  // namespace
 
-std::shared_ptr<TAtomicFileStream> TAtomicFileStream::Create(const std::string& path) {
-  if (path.empty()) return nullptr;
-  struct stat info = {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return nullptr;
-  std::string temporary = path + ".velkorn-XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  const int descriptor = ::mkstemp(name.data());
-  if (descriptor < 0) return nullptr;
-  temporary.assign(name.data());
-  std::FILE* file = ::fdopen(descriptor, "wb");
-  if (!file) {
-    ::close(descriptor);
-    std::remove(temporary.c_str());
+std::shared_ptr<TAtomicFileStream> TAtomicFileStream::Create(const std::string& path, std::string* reason) {
+  auto fail = [reason](std::string why) -> std::shared_ptr<TAtomicFileStream> {
+    if (reason) *reason = std::move(why);
     return nullptr;
+  };
+  if (path.empty()) return fail(SystemReason(ENOENT));
+  switch (KindOfTarget(path)) {
+    case TTargetKind::Directory: return fail(SystemReason(EISDIR));
+    case TTargetKind::Other: return fail("not a regular file");
+    case TTargetKind::FileOrNothing: break;
   }
+  std::string temporary;
+  int error = 0;
+  std::FILE* file = CreateTemporaryBeside(path, temporary, error);
+  if (!file) return fail(SystemReason(error));
   return std::make_shared<TAtomicFileStreamImpl>(path, temporary,
                                                  std::make_shared<TFileStream>(file, TOpenMode::Write, 0));
 }

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The buffered file stream of the POSIX platform layer, shared by plain file
-// streams and atomic file output. Not for use outside src/platform/.
+// The buffered file stream of the platform layer, shared by plain file
+// streams and atomic file output, on a std::FILE that the system's own part
+// (native_file.h) opened. Not for use outside src/platform/.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include <sys/types.h>
-
+#include "platform/private/native_file.h"
 #include "platform/stream.h"
 
 namespace velkorn {
@@ -70,12 +71,12 @@ class TFileStream final : public TStream {
         bufferPos_ = position - bufferStart_;
         return position;
       }
-      if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) return -1;
+      if (!SeekFile(file_, position)) return -1;
       bufferStart_ = position;
       bufferPos_ = bufferLength_ = 0;
       return position;
     }
-    if (!FlushBuffer() || fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) return -1;
+    if (!FlushBuffer() || !SeekFile(file_, position)) return -1;
     bufferStart_ = position;
     return position;
   }
@@ -88,18 +89,26 @@ class TFileStream final : public TStream {
 
   bool Flush() override {
     if (!file_ || mode_ != TOpenMode::Write) return file_ != nullptr;
-    return FlushBuffer() && std::fflush(file_) == 0 && !failed_;
+    if (!FlushBuffer()) return false;
+    if (std::fflush(file_) != 0) {
+      Remember(errno);
+      return false;
+    }
+    return !failed_;
   }
 
   void Close() override {
     if (!file_) return;
-    if (mode_ == TOpenMode::Write && (!FlushBuffer() || std::fflush(file_) != 0)) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (mode_ == TOpenMode::Write && FlushBuffer() && std::fflush(file_) != 0) Fail(errno);
+    if (std::fclose(file_) != 0) Fail(errno);
     file_ = nullptr;
   }
 
   bool Failed() const { return failed_; }
-  int Descriptor() const { return file_ ? fileno(file_) : -1; }
+  // The errno of the first call that failed, 0 when none has.
+  int Error() const { return error_; }
+  // Pushes the written bytes to the disk: 0, or the errno value of the failure.
+  int Sync() { return file_ ? SyncFile(file_) : EBADF; }
 
  private:
   static constexpr std::int64_t BufferBytes = 64 * 1024;
@@ -108,9 +117,17 @@ class TFileStream final : public TStream {
     if (mode_ != TOpenMode::Write || bufferLength_ == 0) return !failed_;
     const std::size_t put = std::fwrite(buffer_.data(), 1, static_cast<std::size_t>(bufferLength_), file_);
     bufferStart_ += static_cast<std::int64_t>(put);
-    if (static_cast<std::int64_t>(put) != bufferLength_) failed_ = true;
+    if (static_cast<std::int64_t>(put) != bufferLength_) Fail(errno);
     bufferLength_ = 0;
     return !failed_;
+  }
+
+  void Remember(int error) {
+    if (error_ == 0) error_ = error;
+  }
+  void Fail(int error) {
+    failed_ = true;
+    Remember(error);
   }
 
   std::FILE* file_ = nullptr;
@@ -121,5 +138,6 @@ class TFileStream final : public TStream {
   std::int64_t bufferPos_ = 0;     // read position inside the buffer
   std::int64_t bufferLength_ = 0;  // valid bytes (read) or pending bytes (write)
   bool failed_ = false;
+  int error_ = 0;
 };
 }  // namespace velkorn
