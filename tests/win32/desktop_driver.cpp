@@ -20,6 +20,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,10 +39,11 @@ const std::wstring LogTitleEnd = L" - Message Log";
 
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
+                      nullptr);
   return narrow;
 }
 
@@ -58,7 +62,8 @@ std::wstring Widen(const std::string& text) {
 
 std::wstring TextOf(HWND hwnd) {
   wchar_t buffer[4096] = {};
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, nullptr);
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
+                      nullptr);
   return buffer;
 }
 
@@ -106,10 +111,13 @@ HWND LogWindow() {
   });
 }
 
-HWND Child(HWND parent, const wchar_t* class_name) { return FindWindowExW(parent, nullptr, class_name, nullptr); }
+HWND Child(HWND parent, const wchar_t* class_name) {
+  return FindWindowExW(parent, nullptr, class_name, nullptr);
+}
 
 void Press(HWND dialog, int id) {
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 // The static text of a message box: its longest text child.
@@ -122,9 +130,8 @@ std::wstring BoxText(HWND box) {
 }
 
 void AnswerBox(int button) {
-  HWND box = WaitFor("a box captioned " + Narrow(BoxTitle), [] {
-    return FindDialog([](const std::wstring& title) { return title == BoxTitle; });
-  });
+  HWND box = WaitFor("a box captioned " + Narrow(BoxTitle),
+                     [] { return FindDialog([](const std::wstring& title) { return title == BoxTitle; }); });
   std::printf("box: %s\n", Narrow(BoxText(box)).c_str());
   Press(box, button);
   WaitFor("the box to close", [box] { return IsWindow(box) && IsWindowVisible(box) ? HWND{} : HWND{box}; });
@@ -163,7 +170,8 @@ void AnswerSave(const std::string& name) {
   while (IsWindow(dialog) && IsWindowVisible(dialog)) {
     if (std::chrono::steady_clock::now() > deadline) Fail("timed out waiting for the requester to close");
     for (HWND hwnd : TopWindows()) {
-      if (hwnd != dialog && ClassOf(hwnd) == L"#32770" && GetDlgItem(hwnd, IDYES) && GetWindow(hwnd, GW_OWNER) == dialog) {
+      if (hwnd != dialog && ClassOf(hwnd) == L"#32770" && GetDlgItem(hwnd, IDYES) &&
+          GetWindow(hwnd, GW_OWNER) == dialog) {
         std::printf("replace: %s\n", Narrow(BoxText(hwnd)).c_str());
         Press(hwnd, IDYES);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -239,10 +247,12 @@ void PrintLayout() {
   } gadgets[] = {{"list", WC_LISTVIEWW}, {"button", L"Button"}};
   for (const auto& gadget : gadgets) {
     const RECT box = InParent(Child(window, gadget.class_name));
-    std::printf("%s: %ld,%ld %ldx%ld\n", gadget.label, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    std::printf("%s: %ld,%ld %ldx%ld\n", gadget.label, box.left, box.top, box.right - box.left,
+                box.bottom - box.top);
   }
   HWND focus = FocusOf(window);
-  std::printf("focus: %s \"%s\"\n", focus ? Narrow(ClassOf(focus)).c_str() : "none", focus ? Narrow(TextOf(focus)).c_str() : "");
+  std::printf("focus: %s \"%s\"\n", focus ? Narrow(ClassOf(focus)).c_str() : "none",
+              focus ? Narrow(TextOf(focus)).c_str() : "");
 }
 
 void Resize(int width, int height) {
@@ -267,6 +277,8 @@ void PressKey(WORD key) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Line feeds as they are, for the test that reads the output.
+  _setmode(_fileno(stdout), _O_BINARY);
   for (int index = 1; index < argc; ++index) {
     const std::string step = argv[index];
     if (step == "confirm") {

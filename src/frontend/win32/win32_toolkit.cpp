@@ -36,7 +36,8 @@ void RegisterWindowClass(WNDPROC procedure) {
 
 // A row as one line of the list: line breaks and tabs show as spaces.
 std::wstring OneLine(std::wstring text) {
-  std::replace_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\n' || c == L'\r' || c == L'\t'; }, L' ');
+  std::replace_if(
+      text.begin(), text.end(), [](wchar_t c) { return c == L'\n' || c == L'\r' || c == L'\t'; }, L' ');
   return text;
 }
 
@@ -113,7 +114,8 @@ HBITMAP ToBitmap(const TPixmap& pixmap) {
 }  // namespace
 
 TWin32Toolkit::TWin32Toolkit() {
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   RegisterWindowClass(&TWin32Toolkit::WindowProc);
   NONCLIENTMETRICSW metrics{};
@@ -175,9 +177,10 @@ TGadget TWin32Toolkit::CreateWindow(const std::string& title, int /*x*/, int /*y
   TGadgetRecord record;
   record.kind = TKind::Window;
   record.hwnd = hwnd;
-  record.statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0,
-                                     0, hwnd, nullptr, Instance(), nullptr);
-  if (font && record.statusBar) SendMessageW(record.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  record.statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0,
+                                     0, 0, 0, hwnd, nullptr, Instance(), nullptr);
+  if (font && record.statusBar)
+    SendMessageW(record.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (record.statusBar) SendMessageW(record.statusBar, WM_SIZE, 0, 0);
   const int status_height = StatusBarHeight(record);
   Register(std::move(record));
@@ -190,7 +193,8 @@ TGadget TWin32Toolkit::CreateWindow(const std::string& title, int /*x*/, int /*y
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
-  if (GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) work = monitor.rcWork;
+  if (GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor))
+    work = monitor.rcWork;
   const int inner_x = work.left + (work.right - work.left - client_width) / 2;
   const int inner_y = work.top + (work.bottom - work.top - client_height - status_height) / 2;
   // Never with the title bar above or left of the work area.
@@ -224,10 +228,11 @@ TGadget TWin32Toolkit::CreateListBox(TGadget parent, int x, int y, int width, in
   const TGadget handle = nextGadget;
   // Owner data: the view keeps no rows of its own and asks for the ones it
   // draws. No column header: the one column is the row.
-  HWND list = CreateWindowExW(
-      WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS, x, y,
-      width, height, window->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(handle)), Instance(), nullptr);
+  HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+                                  LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
+                              x, y, width, height, window->hwnd,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(handle)), Instance(), nullptr);
   if (!list) return 0;
   if (font) SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER);
@@ -251,9 +256,9 @@ TGadget TWin32Toolkit::CreateButton(TGadget parent, const std::string& text, int
   const TGadgetRecord* window = Find(parent, TKind::Window);
   if (!window) return 0;
   const TGadget handle = nextGadget;
-  HWND button = CreateWindowExW(0, L"BUTTON", Widen(text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                x, y, width, height, window->hwnd,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(handle)), Instance(), nullptr);
+  HWND button = CreateWindowExW(
+      0, L"BUTTON", Widen(text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x, y, width,
+      height, window->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(handle)), Instance(), nullptr);
   if (!button) return 0;
   if (font) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetWindowSubclass(button, &TWin32Toolkit::ButtonProc, 1, 0);
@@ -305,7 +310,8 @@ void TWin32Toolkit::FitColumn(const TGadgetRecord& list) const {
   GetClientRect(list.hwnd, &client);
   const LONG_PTR style = GetWindowLongPtrW(list.hwnd, GWL_STYLE);
   const int scroll_bar = (style & WS_VSCROLL) != 0 ? 0 : GetSystemMetrics(SM_CXVSCROLL);
-  ListView_SetColumnWidth(list.hwnd, 0, std::max(static_cast<int>(client.right - client.left) - scroll_bar, 0));
+  ListView_SetColumnWidth(list.hwnd, 0,
+                          std::max(static_cast<int>(client.right - client.left) - scroll_bar, 0));
 }
 
 void TWin32Toolkit::SetIconStrip(TGadget listbox, const std::string& url) {
@@ -389,7 +395,8 @@ void TWin32Toolkit::KeepResponsive() {
   // Input waits for the message loop after the run, as the patcher reads no
   // events before then; paint, resize and close requests are handled now.
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0,
+                      PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
     if (message.message == WM_QUIT) {
       Post({TEventKind::Terminate, 0});
       break;
@@ -407,7 +414,8 @@ void TWin32Toolkit::Dispatch(MSG& message) {
     HWND top = GetAncestor(message.hwnd, GA_ROOT);
     if (top && GetWindowLongPtrW(top, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this)) {
       const bool back = GetKeyState(VK_SHIFT) < 0;
-      if (HWND next = GetNextDlgTabItem(top, message.hwnd == top ? nullptr : message.hwnd, back ? TRUE : FALSE)) {
+      if (HWND next =
+              GetNextDlgTabItem(top, message.hwnd == top ? nullptr : message.hwnd, back ? TRUE : FALSE)) {
         ::SetFocus(next);
         return;
       }
@@ -440,7 +448,8 @@ HWND TWin32Toolkit::DialogOwner() const {
 
 void TWin32Toolkit::Notify(const std::string& text) {
   PublishRows();
-  MessageBoxW(DialogOwner(), Widen(text).c_str(), Widen(ApplicationTitle()).c_str(), MB_OK | MB_ICONINFORMATION);
+  MessageBoxW(DialogOwner(), Widen(text).c_str(), Widen(ApplicationTitle()).c_str(),
+              MB_OK | MB_ICONINFORMATION);
 }
 
 bool TWin32Toolkit::Confirm(const std::string& text) {
@@ -560,8 +569,8 @@ void TWin32Toolkit::ShowContextMenu(TGadget listbox, LPARAM position) {
   if (command == SaveLogCommand) SaveLog(listbox);
 }
 
-LRESULT CALLBACK TWin32Toolkit::ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR /*id*/,
-                                           DWORD_PTR /*data*/) {
+LRESULT CALLBACK TWin32Toolkit::ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                           UINT_PTR /*id*/, DWORD_PTR /*data*/) {
   // Return and Enter press the button too, as in a dialog (Space does by itself).
   if (message == WM_KEYDOWN && wparam == VK_RETURN) {
     SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
@@ -598,8 +607,7 @@ LRESULT TWin32Toolkit::HandleMessage(TGadget window, HWND hwnd, UINT message, WP
       // The patcher decides; the window stays until the program ends.
       Post({TEventKind::WindowClose, window});
       return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
       if (wparam) Post({TEventKind::Terminate, 0});
       return 0;
@@ -634,8 +642,7 @@ LRESULT TWin32Toolkit::HandleMessage(TGadget window, HWND hwnd, UINT message, WP
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
@@ -652,7 +659,8 @@ LRESULT TWin32Toolkit::HandleListNotify(TGadgetRecord& list, NMHDR* header) {
       }
       if ((item.mask & LVIF_IMAGE) != 0) {
         const int icon = list.rows->Icon(row);
-        item.iImage = icon >= 0 && imageList && icon < ImageList_GetImageCount(imageList) ? icon : I_IMAGENONE;
+        item.iImage =
+            icon >= 0 && imageList && icon < ImageList_GetImageCount(imageList) ? icon : I_IMAGENONE;
       }
       return 0;
     }
@@ -660,8 +668,8 @@ LRESULT TWin32Toolkit::HandleListNotify(TGadgetRecord& list, NMHDR* header) {
       // The whole row, also where the view cuts it off.
       auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
       if (tip->iItem >= 0 && static_cast<std::size_t>(tip->iItem) < list.rows->Count()) {
-        CopyTruncated(WithCrLf(DecodeRowText(list.rows->Text(static_cast<std::size_t>(tip->iItem)))), tip->pszText,
-                      tip->cchTextMax);
+        CopyTruncated(WithCrLf(DecodeRowText(list.rows->Text(static_cast<std::size_t>(tip->iItem)))),
+                      tip->pszText, tip->cchTextMax);
       }
       return 0;
     }
@@ -676,11 +684,8 @@ LRESULT TWin32Toolkit::HandleListNotify(TGadgetRecord& list, NMHDR* header) {
     }
     case LVN_ITEMCHANGED:
     case LVN_ODSTATECHANGED:
-    case NM_CLICK:
-      Post({TEventKind::Other, handle});
-      return 0;
-    default:
-      return 0;
+    case NM_CLICK: Post({TEventKind::Other, handle}); return 0;
+    default: return 0;
   }
 }
 
