@@ -89,16 +89,9 @@ class TToolkit {
   virtual std::string RequestFile(const TFileRequest& request) = 0;
 };
 
-// The application title ("Velkorn v3.1"): window title, box captions and the
-// text written into patched executables.
+// The application title ("Velkorn v" and the version): window title, box
+// captions and the text written into patched executables.
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
-
-// Modal notices raised below the patcher (an executable with extra data, two
-// relocations one byte apart). The patcher points this at its toolkit; with no
-// handler set the notice is dropped.
-using TNoticeHandler = void (*)(void* context, const std::string& text);
-void SetNoticeHandler(TNoticeHandler handler, void* context);
-void ShowNotice(const std::string& text);
 
 }  // namespace velkorn
