@@ -35,6 +35,7 @@ int TPatcher::FinishBinary(bool ended_by_end) {
       } else {
         HandleIssue("ERROR: cannot write " + Quoted(path), severity::Error);
       }
+      toolkit.FileWritten({TRequestKind::SaveFile, path, saved, ""});
     }
     CloseBinary();
   }

@@ -15,6 +15,16 @@ bool IsDirectory(const std::string& path);
 // Size in bytes of a regular file, -1 when there is none.
 std::int64_t FileSize(const std::string& path);
 
+// Why the path cannot be opened for reading as a file, in the system's words
+// ("No such file or directory", "Permission denied", "it is a directory"),
+// or "" when it can.
+std::string WhyUnreadable(const std::string& path);
+
+// A new, empty folder in the system's folder for temporary files that only
+// this user can enter, named prefix + random letters; "" with the reason in
+// `why` when none can be made.
+std::string MakeTempFolder(const std::string& prefix, std::string& why);
+
 // Entry names of a directory in the order the system lists them, "." and ".."
 // included; empty when it cannot be listed.
 std::vector<std::string> ListDirectory(const std::string& directory);

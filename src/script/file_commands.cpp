@@ -341,6 +341,7 @@ void TPatcher::DumpCommand() {
     if (output) output->Close();
     HandleIssue("ERROR: cannot write " + Quoted(path), severity::Error);
   }
+  toolkit.FileWritten({TRequestKind::SaveDump, path, written, ""});
 }
 
 void TPatcher::AbandonBinary() { binary.reset(); }
