@@ -42,7 +42,7 @@ struct TLogWindowFixture {
     toolkit.SetIconStrip(listbox, "incbin::icons.png");
   }
   void AddRows(int count) {
-    for (int row = 0; row < count; ++row) toolkit.AddRow(listbox, RowText(row), row % 5 - 1);
+    for (int row = 0; row < count; ++row) toolkit.AddRow(listbox, RowText(row), static_cast<velkorn::TSeverity>(row % 5 - 1));
     toolkit.ListModel(listbox);
     QCoreApplication::processEvents();
   }

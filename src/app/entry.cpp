@@ -24,7 +24,7 @@ int RunProgram(const std::vector<std::string>& arguments, TToolkit& toolkit) {
   // A script that cannot be run says why in the log, rather than leaving an
   // empty log that reads as a run without complaints.
   if (const std::string refusal = ScriptRefusal(path); !refusal.empty()) {
-    patcher.HandleIssue(refusal, severity::Error);
+    patcher.HandleIssue(refusal, TSeverity::Error);
   } else {
     patcher.ParsePatchFile(path);
   }

@@ -4,7 +4,6 @@
 #include "app/patcher.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"
-#include "platform/stream.h"
 #include "script/parser.h"
 #include "stream/text.h"
 
@@ -13,7 +12,7 @@ namespace velkorn {
 int TPatcher::FinishBinary(bool ended_by_end) {
   const std::string line = std::to_string(parser ? parser->lineNumber : 0);
   if (!binary) {
-    if (ended_by_end) HandleIssue("Found end command. Parsing stopped at line " + line, severity::Note);
+    if (ended_by_end) HandleIssue("Found end command. Parsing stopped at line " + line, TSeverity::Note);
   } else {
     Statistics(ended_by_end ? "Found end command. Parsing stopped at line " + line + "."
                             : "Patching " + Quoted(io_name) + " ended at line " + line + ".");
@@ -22,20 +21,19 @@ int TPatcher::FinishBinary(bool ended_by_end) {
     const std::string path = toolkit.RequestFile(
         {TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "", AbsolutePath(io_url)});
     if (path.empty()) {
-      HandleIssue("Patched file was NOT saved", severity::Error);
+      HandleIssue("Patched file was NOT saved", TSeverity::Error);
     } else {
       toolkit.SetStatusText(win, "Writing new " + Quoted(io_name) + "...");
       // The file is written beside the target and renamed over it only when
       // every byte arrived, so a full disk never leaves a half-written file
       // or destroys the one that was there.
-      const auto output = TAtomicFileStream::Create(path);
-      const bool saved = output && binary->Write(output) && output->Commit();
-      if (saved) {
-        HandleIssue("Patched file was saved to " + Quoted(path), severity::Note);
+      const TWriteResult result = binary->Write(path);
+      if (result) {
+        HandleIssue("Patched file was saved to " + Quoted(path), TSeverity::Note);
       } else {
-        HandleIssue("ERROR: cannot write " + Quoted(path), severity::Error);
+        HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
       }
-      toolkit.FileWritten({TRequestKind::SaveFile, path, saved, ""});
+      toolkit.FileWritten({TRequestKind::SaveFile, path, result.written, result.reason});
     }
     CloseBinary();
   }

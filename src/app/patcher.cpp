@@ -1,6 +1,6 @@
 #include "app/patcher.h"
 
-#include "catalogue/ini_parser.h"
+#include "catalogue/catalogue.h"
 #include "image/binary.h"
 #include "script/parser.h"
 
@@ -10,11 +10,7 @@ namespace {
 void ForwardNotice(void* context, const std::string& text) { static_cast<TToolkit*>(context)->Notify(text); }
 }  // namespace
 
-TPatcher::TPatcher(TToolkit& toolkit_ref) : toolkit(toolkit_ref), ini(std::make_shared<TIniParser>()) {
-  // The built-in catalogue first; a patcher.ini in the current directory is
-  // merged over it, so a user file can add releases or replace single values.
-  ini->LoadIniFile("incbin::patcher.ini", true);
-  ini->LoadIniFile("patcher.ini", false);
+TPatcher::TPatcher(TToolkit& toolkit_ref) : toolkit(toolkit_ref), ini(LoadCatalogue()) {
   BuildWindow();
   SetNoticeHandler(ForwardNotice, &toolkit);
 }

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "catalogue/target_mode.h"
 #include "image/patch_info.h"
 #include "platform/toolkit.h"
 #include "report/issue_handler.h"
@@ -31,7 +33,7 @@ class TPatcher {
   int AddPatch(const TPatchInfo& patch);
   int CheckPatches();
   // report/messages.cpp
-  int HandleIssue(const std::string& text, std::int32_t severity);
+  int HandleIssue(const std::string& text, TSeverity severity);
   // image/patch_tracking.cpp
   int Statistics(const std::string& heading);
   // report/messages.cpp
@@ -56,14 +58,18 @@ class TPatcher {
   int HandleResourcePatch(const std::string& name);
   int HandleFilenamePatch(const std::string& name);
   // catalogue/open_binary.cpp
-  std::vector<std::string> FindBinaries(const std::string& pattern, std::int32_t size, int mode,
+  std::vector<std::string> FindBinaries(const std::string& pattern, std::int32_t size, TTargetMode mode,
                                         const std::string& ext);
-  int OpenBinary(const std::string& name, std::int32_t size, int mode, bool force, const std::string& ext);
+  int OpenBinary(const std::string& name, std::int32_t size, TTargetMode mode, bool force,
+                 const std::string& ext);
   // script/file_commands.cpp
   int FileCommand(bool executable);
   // catalogue/open_binary.cpp
   int ListSupportedVersions(const std::string& ext);
   std::string GetExeVersion(const std::string& ext, std::int32_t size);
+  // catalogue/catalogue_count.cpp: a count of the catalogue, 0 when it is
+  // out of range (reported once a run).
+  std::int32_t CatalogueCount(const std::string& section, const std::string& key);
   // script/file_commands.cpp
   bool CheckFileOpen(const std::string& command, bool executable_required);
   // script/dispatcher.cpp
@@ -101,6 +107,8 @@ class TPatcher {
   bool gotversion = false;
   bool badversion = false;
   std::vector<TPatchInfo> PatchList;
+  // Catalogue counts already reported as out of range ("section\nkey").
+  std::set<std::string> reported_counts;
 
   // The run's dump base, set by %DUMPBASE; only its low 16 bits take effect.
   std::int32_t dumpBase = 0;

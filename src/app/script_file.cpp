@@ -30,7 +30,7 @@ bool LooksLikeBinary(const std::string& path) {
 }
 
 std::string ScriptRefusal(const std::string& path) {
-  if (const std::string why = WhyUnreadable(path); !why.empty()) {
+  if (const std::string why = UnreadableReason(path); !why.empty()) {
     return "ERROR: cannot open patch script " + Quoted(path) + " (" + why + ")";
   }
   if (LooksLikeBinary(path)) {

@@ -6,38 +6,13 @@
 #include <system_error>
 #include <type_traits>
 
+#include "platform/atomic_write.h"
 #include "platform/stream.h"
 #include "stream/text.h"
 
 namespace velkorn {
 
 namespace {
-
-// Characters are single bytes read as Latin-1. Upper case maps a-z and the
-// Latin-1 small letters that have a capital inside Latin-1; the three whose
-// capital lies outside it (micro sign, sharp s, y with diaeresis) stay, since
-// storing the low byte of that capital would turn them into other letters.
-unsigned char UpperChar(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
-  return c;
-}
-
-unsigned char LowerChar(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
-  return c;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(LowerChar(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Text to a floating value the C way ("1.5", "-2e3", " 7"), independent of
 // the locale; text that does not start with a number gives 0.
@@ -70,7 +45,7 @@ int TIniParser::Init() {
 
 int TIniParser::SetIniValue(const std::string& section, const std::string& key, const std::string& value) {
   if (!SectionMap) SectionMap = std::make_shared<std::map<std::string, TKeyMap>>();
-  (*SectionMap)[Upper(section)][Upper(key)] = value;
+  (*SectionMap)[ToUpperLatin1(section)][ToUpperLatin1(key)] = value;
   Modified = true;
   return 0;
 }
@@ -78,9 +53,9 @@ int TIniParser::SetIniValue(const std::string& section, const std::string& key, 
 std::string TIniParser::GetIniValue(const std::string& section, const std::string& key,
                                     const std::string& default_value) const {
   if (!SectionMap) return default_value;
-  const auto found_section = SectionMap->find(Upper(section));
+  const auto found_section = SectionMap->find(ToUpperLatin1(section));
   if (found_section == SectionMap->end()) return default_value;
-  const auto found_key = found_section->second.find(Upper(key));
+  const auto found_key = found_section->second.find(ToUpperLatin1(key));
   return found_key == found_section->second.end() ? default_value : found_key->second;
 }
 
@@ -99,7 +74,7 @@ int TIniParser::LoadIniFile(const std::string& source, bool clear) {
     if (line[0] == '[') {
       // A header without "]" is not a header: the section stays as it was.
       const std::size_t close = line.find(']');
-      if (close != std::string::npos) section = Upper(TrimBlanks(line.substr(1, close - 1)));
+      if (close != std::string::npos) section = ToUpperLatin1(TrimBlanks(line.substr(1, close - 1)));
       continue;
     }
     if (line[0] == ';' || section.empty()) continue;
@@ -119,7 +94,7 @@ std::string TIniParser::FormatIniText() const {
     std::size_t width = 0;
     for (const auto& entry : keys) width = std::max(width, entry.first.size());
     for (const auto& [key, value] : keys) {
-      text += Lower(key);
+      text += ToLowerLatin1(key);
       text.append(width - key.size(), ' ');
       text += " = " + value + "\r\n";
     }
@@ -131,14 +106,7 @@ std::string TIniParser::FormatIniText() const {
 int TIniParser::SaveIniFile(const std::string& destination) {
   // Through a temporary file beside the destination, so a failed write never
   // leaves half a catalogue in place of a good one.
-  const auto out = TAtomicFileStream::Create(destination);
-  if (!out) return 0;
-  const bool written = out->WriteText(FormatIniText()) && out->Commit();
-  if (!written) {
-    out->Close();
-    return 0;
-  }
-  Modified = false;
+  if (WriteFileAtomically(destination, FormatIniText())) Modified = false;
   return 0;
 }
 
@@ -159,13 +127,13 @@ std::vector<std::string> TIniParser::GetSections() const {
 }
 
 bool TIniParser::SectionExists(const std::string& section) const {
-  return SectionMap && SectionMap->count(Upper(section)) != 0;
+  return SectionMap && SectionMap->count(ToUpperLatin1(section)) != 0;
 }
 
 bool TIniParser::KeyExists(const std::string& section, const std::string& key) const {
   if (!SectionMap) return false;
-  const auto found = SectionMap->find(Upper(section));
-  return found != SectionMap->end() && found->second.count(Upper(key)) != 0;
+  const auto found = SectionMap->find(ToUpperLatin1(section));
+  return found != SectionMap->end() && found->second.count(ToUpperLatin1(key)) != 0;
 }
 
 std::string TIniParser::GetString(const std::string& section, const std::string& key,

@@ -1,24 +1,31 @@
 #include <algorithm>
 
 #include "app/patcher.h"
-#include "catalogue/ini_parser.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/load_executable.h"
+#include "catalogue/file_listing.h"
 #include "catalogue/wildcard.h"
 #include "image/binary.h"
-#include "image/executable.h"
 #include "platform/filesystem.h"
+#include "script/parser.h"
 #include "stream/text.h"
 
-// Finding, identifying and opening the file a script names. Open modes:
-// 0 a data file (%FILE), 1 an executable (%EXEFILE), 2 an executable of a
-// catalogued release of the extension (%EXT).
+// Finding, identifying and opening the file a script names, in one of the
+// target modes.
 
 namespace velkorn {
 
 namespace {
 
-constexpr int DataFileMode = 0;
-constexpr int ReleaseMode = 2;
+// The script command that opens a file in the mode, for messages.
+std::string CommandOfMode(TTargetMode mode) {
+  switch (mode) {
+    case TTargetMode::DataFile: return "%FILE";
+    case TTargetMode::Executable: return "%EXEFILE";
+    case TTargetMode::Release: return "%EXT";
+  }
+  return "";
+}
 
 std::string WithoutWildcards(std::string text) {
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return IsWildcardChar(c); }), text.end());
@@ -28,19 +35,21 @@ std::string WithoutWildcards(std::string text) {
 // The candidates that suit the mode: executables are loaded (unpacked when
 // packed) only to read their image size, and dropped again.
 std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std::string>& candidates,
-                                        std::int32_t size, int mode, const std::string& ext) {
+                                        std::int32_t size, TTargetMode mode, const std::string& ext) {
   // Identifying candidates must not identify the patcher's file: when the
   // user then cancels the requester, the release state stays as it was.
   const std::string inisection = patcher.inisection;
   std::vector<std::string> selected;
   for (const std::string& candidate : candidates) {
-    if (mode == DataFileMode) {
+    // A release executable over the image limit is not a release of any game.
+    if (mode == TTargetMode::Release && FileSize(candidate) > MaxImageBytes) continue;
+    if (mode == TTargetMode::DataFile) {
       if (size == -1 || FileSize(candidate) == size) selected.push_back(candidate);
       continue;
     }
     const auto image = LoadExecutable(candidate);
     if (!image) continue;
-    const bool fits = mode == ReleaseMode ? !patcher.GetExeVersion(ext, image->imagesize).empty()
+    const bool fits = mode == TTargetMode::Release ? !patcher.GetExeVersion(ext, image->imagesize).empty()
                                           : size == -1 || size == image->imagesize;
     if (fits) selected.push_back(candidate);
   }
@@ -51,7 +60,7 @@ std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std
 // As FindBinaries, for the name read as written on DOS; the files that the
 // name finds as written were looked at already and are not loaded again.
 std::vector<std::string> FindDosBinaries(TPatcher& patcher, const std::string& path, std::int32_t size,
-                                         int mode, const std::string& ext) {
+                                         TTargetMode mode, const std::string& ext) {
   const std::vector<std::string> found = ListMatchingFilesIgnoringCase(path);
   if (found.empty() || found == ListMatchingFiles(path)) return {};
   return SelectBinaries(patcher, found, size, mode, ext);
@@ -59,12 +68,12 @@ std::vector<std::string> FindDosBinaries(TPatcher& patcher, const std::string& p
 
 }  // namespace
 
-std::vector<std::string> TPatcher::FindBinaries(const std::string& pattern, std::int32_t size, int mode,
+std::vector<std::string> TPatcher::FindBinaries(const std::string& pattern, std::int32_t size, TTargetMode mode,
                                                 const std::string& ext) {
   return SelectBinaries(*this, ListMatchingFiles(pattern), size, mode, ext);
 }
 
-int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mode, bool force,
+int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTargetMode mode, bool force,
                          const std::string& ext) {
   std::string name = name_text;
   std::string url = WithoutQuotes(name);
@@ -96,17 +105,25 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mo
     if (!url.empty()) name = url;
   }
   if (url.empty()) {
-    HandleIssue("User aborted Open " + Quoted(name) + " dialog", severity::Error);
+    HandleIssue("User aborted Open " + Quoted(name) + " dialog", TSeverity::Error);
     return -1;
   }
 
-  if (mode == DataFileMode) {
+  const std::int64_t file_bytes = FileSize(url);
+  if (file_bytes > MaxImageBytes) {
+    HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(file_bytes) + " bytes in " +
+                    CommandOfMode(mode) + " instruction at line " + std::to_string(parser ? parser->lineNumber : 0) +
+                    ", over the limit of " + std::to_string(MaxImageBytes) + " bytes for a file",
+                TSeverity::Error);
+    return 0;
+  }
+  if (mode == TTargetMode::DataFile) {
     binary = TBinary::LoadFile(url);
   } else {
     binary = LoadExecutable(url);
   }
   if (!binary) {
-    HandleIssue("ERROR: cannot read " + Quoted(name), severity::Error);
+    HandleIssue("ERROR: cannot read " + Quoted(name), TSeverity::Error);
     return 0;
   }
 
@@ -125,46 +142,43 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, int mo
   if (size == -1) {
     HandleIssue("WARNING: size of file " + Quoted(name) + " is ignored (size is " +
                     std::to_string(binary->imagesize) + " bytes)",
-                severity::Warning);
-  } else if (mode != ReleaseMode && size != binary->imagesize) {
+                TSeverity::Warning);
+  } else if (mode != TTargetMode::Release && size != binary->imagesize) {
     HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(binary->imagesize) +
                     " bytes (expected " + std::to_string(size) + " bytes)",
-                severity::Error);
+                TSeverity::Error);
     binary.reset();
     return 0;
   }
 
-  const bool executable = dynamic_cast<TExecutable*>(binary.get()) != nullptr;
-  HandleIssue((executable ? "Executable " : "File ") + Quoted(DosForm(url)) + " opened for patching",
-              severity::Note);
+  HandleIssue((binary->IsExecutable() ? "Executable " : "File ") + Quoted(DosForm(url)) + " opened for patching",
+              TSeverity::Note);
   return 1;
 }
 
 // Lists the known releases of an extension: "Supported versions for CK4 are:"
 int TPatcher::ListSupportedVersions(const std::string& ext) {
-  const std::int32_t count = ini->GetInt(ext, "known versions", 0);
+  const std::int32_t count = CatalogueCount(ext, "known versions");
   if (count < 1) {
-    HandleIssue(ext + " is not supported", severity::Warning);
+    HandleIssue(ext + " is not supported", TSeverity::Warning);
     return 0;
   }
-  HandleIssue("Supported versions for " + ext + " are:", severity::Note);
+  HandleIssue("Supported versions for " + ext + " are:", TSeverity::Note);
   for (std::int32_t i = 0; i < count; ++i) {
-    HandleIssue(ini->GetString(ext, "version[" + std::to_string(i) + "]", ""), severity::Plain);
+    HandleIssue(ini->GetString(ext, "version[" + std::to_string(i) + "]", ""), TSeverity::Plain);
   }
   return 0;
 }
 
 // The release whose exesize equals the image size; the first one listed wins.
 std::string TPatcher::GetExeVersion(const std::string& ext, std::int32_t size) {
-  const std::int32_t count = ini->GetInt(ext, "known versions", 0);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::string version = ini->GetString(ext, "version[" + std::to_string(i) + "]", "");
-    if (ini->GetInt(ext + "::" + version, "exesize", 0) == size) {
-      inisection = ext + "::" + version;
-      return version;
-    }
-  }
-  return "";
+  // A count out of range is reported once and counts as 0, here as in
+  // FindReleases; the first release listed wins when several share a size.
+  CatalogueCount(ext, "known versions");
+  const std::vector<TRelease> releases = FindReleases(*ini, ext, size, 1);
+  if (releases.empty()) return "";
+  inisection = releases.front().section;
+  return releases.front().version;
 }
 
 }  // namespace velkorn

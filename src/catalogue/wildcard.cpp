@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/dos_path.h"
-#include "platform/filesystem.h"
+#include "stream/text.h"
 
 namespace velkorn {
-
-namespace {
-
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 bool IsWildcardChar(int c) { return c == '*' || c == '?'; }
 
@@ -37,7 +30,7 @@ bool MatchWildcard(const std::string& name, const std::string& pattern) {
     if (i < pattern_length && pattern[i] == '*') {
       star = i++;
       star_name = j;
-    } else if (i < pattern_length && (pattern[i] == '?' || FoldCase(pattern[i]) == FoldCase(name[j]))) {
+    } else if (i < pattern_length && (pattern[i] == '?' || ToUpperAscii(pattern[i]) == ToUpperAscii(name[j]))) {
       ++i;
       ++j;
     } else if (star != std::string::npos) {
@@ -49,41 +42,6 @@ bool MatchWildcard(const std::string& name, const std::string& pattern) {
   }
   while (i < pattern_length && pattern[i] == '*') ++i;
   return i == pattern_length;
-}
-
-namespace {
-
-std::vector<std::string> ListDirectoryMatches(std::string directory, const std::string& pattern) {
-  if (directory.back() != '/' && directory.back() != '\\') directory += '/';
-  std::vector<std::string> matches;
-  for (const std::string& entry : ListDirectory(directory)) {
-    if (MatchWildcard(entry, pattern)) matches.push_back(directory + entry);
-  }
-  return matches;
-}
-
-}  // namespace
-
-std::vector<std::string> ListMatchingFiles(const std::string& path) {
-  if (IsFile(path)) return {path};
-  const std::string directory = DirectoryPart(path);
-  if (directory.empty()) return {};
-  return ListDirectoryMatches(directory, StripDirectory(path));
-}
-
-std::vector<std::string> ListMatchingFilesIgnoringCase(const std::string& path) {
-  if (!HasWildcards(path)) {
-    const std::string found = FindFileIgnoringCase(path);
-    if (found.empty()) return {};
-    return {found};
-  }
-  const std::string pattern = StripDirectory(path);
-  const std::string written = DirectoryPart(path);
-  // Wildcards are matched within one folder only; a bare pattern has none.
-  if (written.empty() || HasWildcards(written)) return {};
-  const std::string directory = FindDirectoryIgnoringCase(written);
-  if (directory.empty()) return {};
-  return ListDirectoryMatches(directory, pattern);
 }
 
 }  // namespace velkorn

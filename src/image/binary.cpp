@@ -1,21 +1,10 @@
 #include "image/binary.h"
 
-#include <limits>
 #include <exception>
 
 #include "stream/format.h"
 
 namespace velkorn {
-
-namespace {
-
-// Offsets step on with 32-bit wrap-around, as the script's numbers do; an
-// offset that wraps is simply illegal afterwards, never undefined behaviour.
-std::int32_t Step(std::int32_t offset, std::uint32_t by) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(offset) + by);
-}
-
-}  // namespace
 
 std::shared_ptr<TBinary> TBinary::LoadFile(const std::string& path) {
   auto image = std::make_shared<TBinary>();
@@ -34,7 +23,7 @@ bool TBinary::Init(std::int32_t size) {
   changed = 0;
   accessed = 0;
   Messages = std::make_shared<std::deque<std::string>>();
-  if (size < 0) return false;
+  if (size < 0 || size > MaxImageBytes) return false;
   try {
     data.assign(static_cast<std::size_t>(size), 0);
     Modified.Init(size);
@@ -59,7 +48,7 @@ bool TBinary::LoadFromFile(const TStreamPtr& stream) {
   if (!stream || stream->Seek(0) != 0) return false;
   const std::int64_t size = stream->Size();
   // A file the 32-bit offsets of a script cannot reach is not loaded at all.
-  if (size <= 0 || size > std::numeric_limits<std::int32_t>::max()) return false;
+  if (size <= 0 || size > MaxImageBytes) return false;
   if (!Init(static_cast<std::int32_t>(size))) return false;
   return stream->ReadBlock(data.data(), imagesize);
 }
@@ -104,13 +93,13 @@ void TBinary::PatchByte(std::int32_t offset, std::uint8_t value) {
 
 void TBinary::PatchWord(std::int32_t offset, std::uint16_t value, bool relocate) {
   PatchByte(offset, static_cast<std::uint8_t>(value & 0xFF));
-  PatchByte(Step(offset, 1), static_cast<std::uint8_t>(value >> 8));
+  PatchByte(StepOffset(offset, 1), static_cast<std::uint8_t>(value >> 8));
   if (relocate) HandleRelocate(offset);
 }
 
 void TBinary::PatchLong(std::int32_t offset, std::uint32_t value, bool relocate) {
   PatchWord(offset, static_cast<std::uint16_t>(value & 0xFFFF), false);
-  PatchWord(Step(offset, 2), static_cast<std::uint16_t>(value >> 16), relocate);
+  PatchWord(StepOffset(offset, 2), static_cast<std::uint16_t>(value >> 16), relocate);
 }
 
 bool TBinary::Write(const TStreamPtr& destination) {
@@ -118,11 +107,10 @@ bool TBinary::Write(const TStreamPtr& destination) {
   return destination->WriteBlock(data.data(), imagesize);
 }
 
-bool TBinary::Write(const std::string& path) {
+TWriteResult TBinary::Write(const std::string& path) {
   // Through a temporary file beside the target: a failed write leaves the
   // file that was there as it was.
-  const auto stream = TAtomicFileStream::Create(path);
-  return stream && Write(stream) && stream->Commit();
+  return WriteFileAtomically(path, [this](const TStreamPtr& output) { return Write(output); });
 }
 
 }  // namespace velkorn

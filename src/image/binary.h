@@ -11,9 +11,23 @@
 #include <vector>
 
 #include "image/set.h"
+#include "platform/atomic_write.h"
 #include "platform/stream.h"
 
 namespace velkorn {
+
+// The largest file image: far beyond any file of the games this patches (their
+// programs address at most 1 MB), and small enough that a script cannot make
+// a run fill memory or disk.
+inline constexpr std::int32_t MaxImageBytes = 64 * 1024 * 1024;
+
+// Offsets move with 32-bit wrap-around, as the script's numbers do: an offset
+// that wraps is simply illegal afterwards, never undefined behaviour.
+inline std::int32_t StepOffset(std::int32_t offset, std::int32_t by) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(offset) + static_cast<std::uint32_t>(by));
+}
+
+class TExecutable;
 
 class TBinary {
  public:
@@ -24,8 +38,8 @@ class TBinary {
   static std::shared_ptr<TBinary> LoadFile(const std::string& path);
   static std::shared_ptr<TBinary> LoadFile(const TStreamPtr& stream);
 
-  // A blank image of size zero bytes. False when the size is negative or
-  // cannot be allocated; the image is then empty.
+  // A blank image of size zero bytes. False when the size is negative, above
+  // MaxImageBytes or cannot be allocated; the image is then empty.
   [[nodiscard]] virtual bool Init(std::int32_t size);
   virtual bool LoadFromFile(const std::string& path);
   virtual bool LoadFromFile(const TStreamPtr& stream);
@@ -39,7 +53,13 @@ class TBinary {
   // Writes the whole file; true when every byte was taken by the destination.
   virtual bool Write(const TStreamPtr& destination);
   // Replaces the file at path only when every byte was written.
-  bool Write(const std::string& path);
+  TWriteResult Write(const std::string& path);
+
+  // What kind of file the image holds: the executable it is, or null for a
+  // data file. Commands ask the image rather than cast it.
+  virtual TExecutable* AsExecutable() { return nullptr; }
+  virtual const TExecutable* AsExecutable() const { return nullptr; }
+  bool IsExecutable() const { return AsExecutable() != nullptr; }
 
   TSet Modified;
   std::vector<std::uint8_t> data;

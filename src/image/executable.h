@@ -30,6 +30,8 @@ class TExecutable : public TBinary {
   // Inserts count paragraphs of zeros before the image; true on failure, with
   // one error queued and everything unchanged.
   bool InsertParagraphs(std::uint16_t count);
+  TExecutable* AsExecutable() override { return this; }
+  const TExecutable* AsExecutable() const override { return this; }
 
   TExeHeader Header;
   TSet Relocations;

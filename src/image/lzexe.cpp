@@ -451,4 +451,13 @@ int DetectLZEXEFile(const std::string& source) {
   return packed ? unpacker.version : 0;
 }
 
+std::string LzexeVersionText(int version) {
+  switch (version) {
+    case 90: return "0.90";
+    case 91: return "0.91";
+    case 100: return "1.00";
+    default: return "?";
+  }
+}
+
 }  // namespace velkorn

@@ -49,4 +49,8 @@ TLzexeResult UnpackLzexeWithStatus(const TStreamPtr& source, const TStreamPtr& t
 // Version code 90, 91 or 100 of a packed file; 0 when it is not packed.
 int DetectLZEXEFile(const std::string& source);
 
+// A version code as LZEXE names its versions ("0.90", "0.91", "1.00"); "?"
+// for any other code.
+std::string LzexeVersionText(int version);
+
 }  // namespace velkorn

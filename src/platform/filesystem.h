@@ -14,11 +14,11 @@ bool IsFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Size in bytes of a regular file, -1 when there is none.
 std::int64_t FileSize(const std::string& path);
-
-// Why the path cannot be opened for reading as a file, in the system's words
-// ("No such file or directory", "Permission denied", "it is a directory"),
-// or "" when it can.
-std::string WhyUnreadable(const std::string& path);
+// Anything at the path, a dangling link included.
+bool PathExists(const std::string& path);
+// Why a script at the path cannot be read ("it is a directory", the
+// system's words for a missing file...), "" when it can.
+std::string UnreadableReason(const std::string& path);
 
 // A new, empty folder in the system's folder for temporary files that only
 // this user can enter, named prefix + random letters; "" with the reason in
@@ -31,6 +31,10 @@ std::vector<std::string> ListDirectory(const std::string& directory);
 
 // The absolute, lexically normal form of a path; "" stays "".
 std::string AbsolutePath(const std::string& path);
+// A key that is equal for two paths exactly when the system takes them for
+// the same name: the absolute path, with letter case folded where the file
+// system ignores it.
+std::string PathKey(const std::string& path);
 // Everything before the last "/" or "\" (without it); "" for a bare name.
 std::string DirectoryPart(const std::string& path);
 // The last component: everything after the last "/" or "\".

@@ -68,12 +68,16 @@ TStreamPtr OpenConstMemory(const unsigned char* data, std::size_t size);
 // the temporary file and leaves the target as it was.
 class TAtomicFileStream : public TStream {
  public:
-  // Null when the temporary file cannot be created.
-  static std::shared_ptr<TAtomicFileStream> Create(const std::string& path);
+  // Null when the temporary file cannot be created; then `reason`, when
+  // given, receives why in the system's words.
+  static std::shared_ptr<TAtomicFileStream> Create(const std::string& path, std::string* reason = nullptr);
   // True when every byte reached the disk and the target was replaced.
   [[nodiscard]] virtual bool Commit() = 0;
   // False once a write was short or failed.
   virtual bool Good() const = 0;
+  // Why a write or the commit failed, in the system's words ("No space left
+  // on device"); empty when nothing failed or the system gave no reason.
+  virtual std::string FailureReason() const = 0;
 };
 
 }  // namespace velkorn

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/severity.h"
+
 namespace velkorn {
 
 // Gadgets are named by handles; 0 is "no gadget".
@@ -78,8 +80,9 @@ class TToolkit {
   // Loads the icon strip through the registered pixmap loaders and cuts it
   // into square icons whose side is the strip's height.
   virtual void SetIconStrip(TGadget listbox, const std::string& url) = 0;
-  // Appends one row; icon -1 is a row without icon.
-  virtual void AddRow(TGadget listbox, const std::string& text, int icon) = 0;
+  // Appends one row; each toolkit shows the severity in its own way (an icon
+  // of the strip, a tag).
+  virtual void AddRow(TGadget listbox, const std::string& text, TSeverity severity) = 0;
   virtual void SetStatusText(TGadget window, const std::string& text) = 0;
   virtual void SetFocus(TGadget gadget) = 0;
   // Blocks until the next event.

@@ -2,7 +2,7 @@
 
 namespace velkorn {
 
-int TIssueHandlerGUI::HandleIssue(const std::string& text, std::int32_t severity, std::int32_t) {
+int TIssueHandlerGUI::HandleIssue(const std::string& text, TSeverity severity, std::int32_t) {
   if (listbox != 0) toolkit.AddRow(listbox, text, severity);
   return 0;
 }

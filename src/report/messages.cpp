@@ -7,7 +7,7 @@
 
 namespace velkorn {
 
-int TPatcher::HandleIssue(const std::string& text, std::int32_t severity) {
+int TPatcher::HandleIssue(const std::string& text, TSeverity severity) {
   toolkit.AddRow(listbox, text, severity);
   return 0;
 }
@@ -27,14 +27,14 @@ int TPatcher::ProcessMessages(TBinary* image, std::int32_t line) {
 }
 
 int TPatcher::MessagesToIssues() {
-  HandleIssue("Binary reports issue(s) for script line " + std::to_string(lastline) + ":", severity::Warning);
+  HandleIssue("Binary reports issue(s) for script line " + std::to_string(lastline) + ":", TSeverity::Warning);
   while (messagelist && !messagelist->empty()) {
     std::string text = std::move(messagelist->front());
     messagelist->pop_front();
     for (char& c : text) {
       if (c == '\t' || c == '\n') c = ' ';
     }
-    HandleIssue(text, severity::ImageMessage);
+    HandleIssue(text, TSeverity::ImageMessage);
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 
 #include "app/patcher.h"
 #include "catalogue/ini_parser.h"
-#include "image/executable.h"
+#include "image/binary.h"
 #include "platform/filesystem.h"
 #include "script/parser.h"
 #include "script/token.h"
@@ -112,7 +112,7 @@ void TPatcher::AbortCommand() {
   FlushMessages();
   HandleIssue("Encountered %ABORT command at line " + std::to_string(parser->lineNumber) +
                   " - patching aborted.",
-              severity::Note);
+              TSeverity::Note);
 }
 
 // A word where a command was expected: reported once, then everything up to
@@ -120,7 +120,7 @@ void TPatcher::AbortCommand() {
 void TPatcher::UnhandledToken() {
   HandleIssue("WARNING: unhandled token " + Quoted(token) + " at line " + std::to_string(parser->lineNumber) +
                   " (line is " + Quoted(parser->line) + ")",
-              severity::Warning);
+              TSeverity::Warning);
   while (!parser->Done()) {
     token = parser->GetToken();
     if (!token.empty() && token[0] == '%') {
@@ -142,14 +142,14 @@ void TPatcher::VersionCommand() {
   } else if (ToUpper(wanted) == ToUpper(exeversion)) {
     HandleIssue("NOTE: %VERSION check succeeded at line " + line + " (current version is " + Quoted(exeversion) +
                     ")",
-                severity::Note);
+                TSeverity::Note);
     badversion = false;
   } else {
     std::string text = "NOTE: %VERSION check failed at line " + line;
     if (!exeversion.empty()) {
       text += " (expected " + Quoted(wanted) + " but current version is " + Quoted(exeversion) + ")";
     }
-    HandleIssue(text, severity::Note);
+    HandleIssue(text, TSeverity::Note);
     badversion = true;
   }
 }
@@ -162,14 +162,13 @@ void TPatcher::ExtCommand() {
   if (exefile.empty()) {
     HandleIssue("ERROR: unhandled extension " + Quoted(read) + " in %EXT command at line " +
                     std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     return;
   }
-  HandleIssue("Entering CKPATCH mode for extension " + ext, severity::Note);
+  HandleIssue("Entering CKPATCH mode for extension " + ext, TSeverity::Note);
 
   if (binary) {
-    auto* executable = dynamic_cast<TExecutable*>(binary.get());
-    const std::string version = executable ? GetExeVersion(ext, executable->imagesize) : "";
+    const std::string version = binary->IsExecutable() ? GetExeVersion(ext, binary->imagesize) : "";
     if (!version.empty()) {
       exeversion = version;
     } else {
@@ -180,11 +179,11 @@ void TPatcher::ExtCommand() {
   bool force = false;
   bool listed = false;
   while (!binary) {
-    const int result = OpenBinary(exefile, 0, 2, force, ext);
+    const int result = OpenBinary(exefile, 0, TTargetMode::Release, force, ext);
     force = true;
     if (result == -1) {
       HandleIssue("User aborted %EXT " + ext + " command at line " + std::to_string(parser->lineNumber),
-                  severity::Note);
+                  TSeverity::Note);
       break;
     }
     if (result != 1) {
@@ -196,7 +195,7 @@ void TPatcher::ExtCommand() {
       exeversion = version;
       break;
     }
-    HandleIssue(DosForm(io_url) + " is an unknown/unsupported version", severity::Error);
+    HandleIssue(DosForm(io_url) + " is an unknown/unsupported version", TSeverity::Error);
     if (!listed) {
       ListSupportedVersions(ext);
       listed = true;
@@ -206,7 +205,7 @@ void TPatcher::ExtCommand() {
     binary.reset();
   }
 
-  if (binary) HandleIssue("Executable is detected as version " + Quoted(exeversion), severity::Note);
+  if (binary) HandleIssue("Executable is detected as version " + Quoted(exeversion), TSeverity::Note);
 }
 
 }  // namespace velkorn

@@ -4,7 +4,8 @@
 
 #include "app/patcher.h"
 #include "image/executable.h"
-#include "platform/dos_path.h"
+#include "catalogue/dos_path.h"
+#include "platform/atomic_write.h"
 #include "platform/filesystem.h"
 #include "platform/stream.h"
 #include "script/parser.h"
@@ -19,8 +20,6 @@ namespace velkorn {
 
 namespace {
 
-constexpr int DataFileMode = 0;
-constexpr int ExecutableMode = 1;
 // %NEWPARAS counts stop below 0xA000 paragraphs, the start of video memory.
 constexpr std::int32_t ParagraphLimit = 0xA000;
 constexpr std::int64_t CopyChunkBytes = 64 * 1024;
@@ -34,21 +33,21 @@ int TPatcher::FileCommand(bool executable) {
   FinishBinary(false);
   const std::string name = parser->GetToken();
   const std::int32_t size = ParseNumber(parser->GetToken());
-  OpenBinary(name, size, executable ? ExecutableMode : DataFileMode, false, "");
+  OpenBinary(name, size, executable ? TTargetMode::Executable : TTargetMode::DataFile, false, "");
   return 0;
 }
 
 bool TPatcher::CheckFileOpen(const std::string& command, bool executable_required) {
   const std::string line = std::to_string(parser ? parser->lineNumber : 0);
-  if (executable_required && !dynamic_cast<TExecutable*>(binary.get())) {
+  if (executable_required && !(binary && binary->IsExecutable())) {
     HandleIssue("ERROR: encountered " + command + " command at line " + line +
                     " before an executable file was opened",
-                severity::Error);
+                TSeverity::Error);
     return false;
   }
   if (!binary) {
     HandleIssue("ERROR: encountered " + command + " command at line " + line + " before a file was opened",
-                severity::Error);
+                TSeverity::Error);
     return false;
   }
   return true;
@@ -76,16 +75,16 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
   }
   if (path.empty()) {
     HandleIssue("ERROR: user aborted %" + command + " " + name + " instruction at line " + line_text,
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   const TStreamPtr source = OpenStream(path, TOpenMode::Read);
   if (!source) {
     HandleIssue("ERROR: cannot open file " + path + " %" + command + " instruction at line " + line_text,
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
-  HandleIssue("Processing %" + command + " command with URL " + Quoted(DosForm(path)), severity::Note);
+  HandleIssue("Processing %" + command + " command with URL " + Quoted(DosForm(path)), TSeverity::Note);
 
   // A seek at or past the end leaves nothing to copy, not a negative amount.
   const std::int64_t available = std::max<std::int64_t>(0, source->Size() - seek);
@@ -95,7 +94,7 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
     count = available;
   } else if (count > available) {
     HandleIssue("WARNING: " + name + " is " + std::to_string(count - available) + " byte(s) too short!",
-                severity::Warning);
+                TSeverity::Warning);
     count = available;
     warned_short = true;
   }
@@ -104,12 +103,12 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
       const bool alternative_fits = alt_size >= 0 && count >= alt_size;
       if (!alternative_fits && !warned_short) {
         HandleIssue("WARNING: " + name + " is " + std::to_string(max_size - count) + " byte(s) too short!",
-                    severity::Warning);
+                    TSeverity::Warning);
       }
     } else {
       HandleIssue("WARNING: " + name + " is " + std::to_string(count - max_size) +
                       " byte(s) too long! Skipping the bytes at the end.",
-                  severity::Warning);
+                  TSeverity::Warning);
       count = max_size;
     }
   }
@@ -128,7 +127,7 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
         if (io_position < 0 || io_position >= binary->imagesize) {
           HandleIssue("ERROR: trying to patch out-of-range byte in %" + command + " " + Quoted(name) +
                           " at line " + line_text + ". Instruction aborted.",
-                      severity::Error);
+                      TSeverity::Error);
           copying = false;
           break;
         }
@@ -154,13 +153,13 @@ void TPatcher::PatchFileCommand() {
   if (!binary && !warned_patch) {
     HandleIssue("ERROR: encountered %PATCHFILE instruction at line " + std::to_string(parser->lineNumber) +
                     " before a file was opened",
-                severity::Error);
+                TSeverity::Error);
     warned_patch = true;
   }
   if (!exeversion.empty() && !gotversion && !warned_version) {
     HandleIssue("WARNING: encountered raw %PATCHFILE command without a %VERSION command at line " +
                     std::to_string(parser->lineNumber),
-                severity::Warning);
+                TSeverity::Warning);
     warned_version = true;
   }
 
@@ -168,7 +167,7 @@ void TPatcher::PatchFileCommand() {
   if (!IsNumber(offset_token)) {
     HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) +
                     " in %PATCHFILE instruction at line " + std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     return;
   }
   io_position = ParseNumber(offset_token);
@@ -187,7 +186,7 @@ void TPatcher::PatchFileCommand() {
     if (seek < 0) {
       HandleIssue("ERROR: illegal seek value " + FormatHexDec(seek) + " in %PATCHFILE command at line " +
                       std::to_string(parser->lineNumber),
-                  severity::Error);
+                  TSeverity::Error);
       return;
     }
     token = parser->GetToken();
@@ -199,7 +198,7 @@ void TPatcher::PatchFileCommand() {
       if (length < 0) {
         HandleIssue("ERROR: illegal length value " + FormatHexDec(length) +
                         " in %PATCHFILE command at line " + std::to_string(parser->lineNumber),
-                    severity::Error);
+                    TSeverity::Error);
         return;
       }
     }
@@ -222,7 +221,7 @@ void TPatcher::NewParasCommand() {
   if (!IsNumber(count_token)) {
     HandleIssue("ERROR: expected size but found " + Quoted(count_token) +
                     " in %NEWPARAS instruction at line " + line + aborted,
-                severity::Error);
+                TSeverity::Error);
     AbandonBinary();
     return;
   }
@@ -230,21 +229,21 @@ void TPatcher::NewParasCommand() {
   if (count <= 0 || count >= ParagraphLimit) {
     HandleIssue("ERROR: illegal size value " + FormatHexDec(count) + " in %NEWPARAS instruction at line " +
                     line + aborted,
-                severity::Error);
+                TSeverity::Error);
     AbandonBinary();
     return;
   }
   if (!binary) {
     if (!warned_patch) {
       HandleIssue("ERROR: encountered %NEWPARAS instruction at line " + line + " before a file was opened",
-                  severity::Error);
+                  TSeverity::Error);
     }
     return;
   }
-  auto* executable = dynamic_cast<TExecutable*>(binary.get());
+  TExecutable* const executable = binary->AsExecutable();
   if (!executable) {
     HandleIssue("ERROR: trying to use %NEWPARAS instruction for a non-executable file at line " + line,
-                severity::Error);
+                TSeverity::Error);
     return;
   }
   const bool failed = executable->InsertParagraphs(static_cast<std::uint16_t>(count));
@@ -252,15 +251,15 @@ void TPatcher::NewParasCommand() {
   if (failed) {
     FlushMessages();
     HandleIssue("ERROR: Cannot insert paragraphs. Patching " + Quoted(io_name) + " aborted at line " + line,
-                severity::Error);
+                TSeverity::Error);
     AbandonBinary();
     return;
   }
   // Everything in the load image moved up, the patched ranges with it.
   const std::int32_t moved = count * ParagraphBytes;
   for (TPatchInfo& patch : PatchList) {
-    patch.firstoff += moved;
-    patch.lastoff += moved;
+    patch.firstoff = StepOffset(patch.firstoff, moved);
+    patch.lastoff = StepOffset(patch.lastoff, moved);
   }
 }
 
@@ -271,7 +270,7 @@ void TPatcher::DumpBaseCommand() {
   if (IsNumber(token)) {
     dumpBase = ParseInteger(token);
   } else {
-    HandleIssue("ERROR: expected number but found " + Quoted(token), severity::Error);
+    HandleIssue("ERROR: expected number but found " + Quoted(token), TSeverity::Error);
     gotToken = true;
   }
 }
@@ -290,7 +289,7 @@ void TPatcher::DumpCommand() {
     if (offset < 0 || (binary && offset >= binary->imagesize)) {
       HandleIssue("ERROR: illegal offset value " + FormatHexDec(offset) + " in %DUMP command at line " +
                       std::to_string(parser->lineNumber),
-                  severity::Error);
+                  TSeverity::Error);
       skipped = true;
     }
     token = parser->GetToken();
@@ -301,7 +300,7 @@ void TPatcher::DumpCommand() {
       if (length < 0 || (binary && std::int64_t{offset} + length > binary->imagesize)) {
         HandleIssue("ERROR: illegal length value " + FormatHexDec(length) + " in %DUMP command at line " +
                         std::to_string(parser->lineNumber),
-                    severity::Error);
+                    TSeverity::Error);
         skipped = true;
       }
     }
@@ -315,7 +314,7 @@ void TPatcher::DumpCommand() {
 
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(length));
-  const auto* executable = dynamic_cast<const TExecutable*>(binary.get());
+  const TExecutable* const executable = binary->AsExecutable();
   const std::int32_t end = offset + length;
   for (std::int32_t at = offset; at < end;) {
     const std::uint8_t low = binary->data[static_cast<std::size_t>(at)];
@@ -334,14 +333,9 @@ void TPatcher::DumpCommand() {
   }
 
   // Written beside the chosen path and moved over it only when complete.
-  const auto output = TAtomicFileStream::Create(path);
-  const bool written =
-      output && output->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size())) && output->Commit();
-  if (!written) {
-    if (output) output->Close();
-    HandleIssue("ERROR: cannot write " + Quoted(path), severity::Error);
-  }
-  toolkit.FileWritten({TRequestKind::SaveDump, path, written, ""});
+  const TWriteResult result = WriteFileAtomically(path, bytes);
+  if (!result) HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
+  toolkit.FileWritten({TRequestKind::SaveDump, path, result.written, result.reason});
 }
 
 void TPatcher::AbandonBinary() { binary.reset(); }

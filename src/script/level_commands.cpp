@@ -15,13 +15,6 @@ namespace velkorn {
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Reads and drops the rest of a hint text, up to the next command.
 void SkipTextLines(TParser& parser, bool& found) {
   while (!found && !parser.Done()) parser.GetTextLine(found);
@@ -39,7 +32,7 @@ bool PutLevelByte(TPatcher& patcher, std::uint8_t value, const std::string& show
     patcher.HandleIssue("ERROR: trying to patch out-of-range byte at offset " +
                             FormatHexDec(patcher.io_position) + " to " + shown + " at line " +
                             std::to_string(patcher.parser->lineNumber),
-                        severity::Error);
+                        TSeverity::Error);
     patcher.warned_outofrange = true;
   }
   return false;
@@ -59,7 +52,7 @@ int TPatcher::HandleLevelStringPatch(const std::string& kind) {
     // The text stays unread; the dispatcher meets it as unhandled tokens.
     HandleIssue("ERROR: expected level number but found " + Quoted(token) + " in " + command +
                     " instruction at line " + std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   const std::int32_t level = ParseNumber(token);
@@ -68,22 +61,22 @@ int TPatcher::HandleLevelStringPatch(const std::string& kind) {
   if (!CheckCkpatchCommand(command)) return 0;
 
   const std::string index = "[" + std::to_string(level) + "]";
-  const std::int32_t offset = ini->GetInt(inisection, Lower(kind) + ".offset" + index, -1);
+  const std::int32_t offset = ini->GetInt(inisection, ToLower(kind) + ".offset" + index, -1);
   if (offset < 0) {
     HandleIssue("ERROR: unsupported level number " + std::to_string(level) + " in " + command +
                     " instruction at line " + std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   io_position = offset;
   patch.firstoff = offset;
-  const std::int32_t space = ini->GetInt(inisection, Lower(kind) + ".maxsize" + index, 0);
+  const std::int32_t space = ini->GetInt(inisection, ToLower(kind) + ".maxsize" + index, 0);
   const auto length = static_cast<std::int32_t>(token.size());
   if (length >= space) {
-    HandleIssue("ERROR: " + command + " text exceeds available space (" + std::to_string(length + 1 - space) +
+    HandleIssue("ERROR: " + command + " text exceeds available space (" + std::to_string(std::int64_t{length} + 1 - space) +
                     " byte(s) too long) at line " + std::to_string(parser->lineNumber) +
                     ". Text is NOT patched!",
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   for (const char c : token) {
@@ -109,7 +102,7 @@ int TPatcher::HandleVorticonsHintPatch() {
   if (!IsNumber(token)) {
     HandleIssue("ERROR: expected level number but found " + Quoted(token) +
                     " in %LEVEL.HINT instruction at line " + std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   const std::int32_t level = ParseNumber(token);
@@ -119,11 +112,11 @@ int TPatcher::HandleVorticonsHintPatch() {
     return 0;
   }
   const std::string hint = "hint[" + std::to_string(level) + "]";
-  const std::int32_t count = ini->GetInt(inisection, hint + ".lines", 0);
+  const std::int32_t count = CatalogueCount(inisection, hint + ".lines");
   if (count <= 0) {
     HandleIssue("ERROR: unsupported level number " + std::to_string(level) +
                     " in %LEVEL.HINT instruction at line " + std::to_string(parser->lineNumber),
-                severity::Error);
+                TSeverity::Error);
     SkipTextLines(*parser, found);
     return 0;
   }
@@ -143,12 +136,12 @@ int TPatcher::HandleVorticonsHintPatch() {
     if (offset < 0) {
       HandleIssue("ERROR: bad or missing offset definition for %LEVEL.HINT " + std::to_string(level) +
                       " line " + std::to_string(i),
-                  severity::Error);
+                  TSeverity::Error);
     } else if (length > width) {
       HandleIssue("ERROR: %LEVEL.HINT text exceeds available space for string number " + std::to_string(i) +
-                      " (" + std::to_string(length - width) + " Byte(s) too long) at line " +
+                      " (" + std::to_string(std::int64_t{length} - width) + " Byte(s) too long) at line " +
                       std::to_string(parser->lineNumber) + ". Text is NOT patched!",
-                  severity::Error);
+                  TSeverity::Error);
     } else {
       io_position = offset;
       if (!written) patch.firstoff = offset;
@@ -158,7 +151,7 @@ int TPatcher::HandleVorticonsHintPatch() {
         if (PutLevelByte(*this, static_cast<std::uint8_t>(c), "'" + std::string(1, c) + "'")) ++io_position;
       }
       PutLevelByte(*this, 10, "10");
-      ++io_position;
+      io_position = StepOffset(io_position, 1);
       PutLevelByte(*this, 0, "0");
       ProcessMessages(binary.get(), patch.firstline);
       patch.lastline = parser->lastline;

@@ -1,7 +1,5 @@
-#include <algorithm>
-
 #include "app/patcher.h"
-#include "image/executable.h"
+#include "image/binary.h"
 #include "script/parser.h"
 #include "script/token.h"
 #include "stream/format.h"
@@ -21,28 +19,29 @@ void TPatcher::MakeFileCommand() {
   const std::string name = parser->GetToken();
   const std::int32_t size = ParseNumber(parser->GetToken());
   const std::string line = std::to_string(parser->lineNumber);
+  if (size > MaxImageBytes) {
+    // Refused before anything is allocated: a script must not be able to
+    // make a run take gigabytes of memory and disk.
+    HandleIssue("ERROR: size value " + FormatHexDec(size) + " in %MAKEFILE instruction at line " + line +
+                    " exceeds the limit of " + FormatHexDec(MaxImageBytes) + " bytes for a file",
+                TSeverity::Error);
+    return;
+  }
   auto image = std::make_shared<TBinary>();
   if (!image->Init(size)) {
     // No file is current afterwards; later patch commands report that.
     HandleIssue(size < 0 ? "ERROR: illegal size value " + FormatHexDec(size) + " in %MAKEFILE instruction at line " + line
                          : "ERROR: not enough memory for a file of " + FormatHexDec(size) +
                                " bytes in %MAKEFILE instruction at line " + line,
-                severity::Error);
+                TSeverity::Error);
     return;
   }
   binary = std::move(image);
   io_position = 0;
   io_name = name;
-  io_url = name;
-  io_url.erase(std::remove(io_url.begin(), io_url.end(), '"'), io_url.end());
+  io_url = WithoutQuotes(name);
   // The records of a file abandoned before belong to that file, not this one.
   PatchList.clear();
-}
-
-// %NOMSG   -- no signature text in the executable when it is written
-void TPatcher::NoMsgCommand() {
-  if (!CheckFileOpen("%NOMSG", true)) return;
-  if (auto* executable = dynamic_cast<TExecutable*>(binary.get())) executable->NoMessage = true;
 }
 
 }  // namespace velkorn

@@ -18,7 +18,7 @@ std::shared_ptr<TParser> TParser::Create(const std::string& path,
   return parser;
 }
 
-void TParser::HandleIssue(const std::string& text, std::int32_t severity) {
+void TParser::HandleIssue(const std::string& text, TSeverity severity) {
   if (issueHandler) issueHandler->HandleIssue(text, severity, lineNumber);
 }
 
@@ -69,7 +69,7 @@ std::string TParser::GetToken() {
       }
     }
     pos = size;
-    HandleIssue("PARSER WARNING: incomplete string definition at line " + std::to_string(lineNumber), 0);
+    HandleIssue("PARSER WARNING: incomplete string definition at line " + std::to_string(lineNumber), TSeverity::Warning);
     return Unescape(line.substr(static_cast<std::size_t>(start)) + "\"");
   }
   while (pos < size && !IsBlank(line[static_cast<std::size_t>(pos)]) && line[static_cast<std::size_t>(pos)] != '#') {

@@ -20,7 +20,7 @@ class TParser {
   static std::shared_ptr<TParser> Create(const std::string& path,
                                          std::shared_ptr<TIssueHandler> handler);
 
-  void HandleIssue(const std::string& text, std::int32_t severity);
+  void HandleIssue(const std::string& text, TSeverity severity);
   // True when the input is exhausted (nothing changes then).
   bool NextLine();
   void SkipWhitespaces();

@@ -1,5 +1,5 @@
 #include "app/patcher.h"
-#include "image/executable.h"
+#include "image/binary.h"
 #include "script/parser.h"
 #include "script/token.h"
 #include "stream/format.h"
@@ -10,11 +10,6 @@
 namespace velkorn {
 
 namespace {
-
-// The patch position moves with 32-bit wrap-around, like the script's numbers.
-std::int32_t Advance(std::int32_t position, std::int32_t by) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(by));
-}
 
 // True when `bytes` bytes starting at position lie inside an image of `size` bytes.
 bool Inside(std::int32_t position, std::int32_t bytes, std::int32_t size) {
@@ -30,7 +25,7 @@ int TPatcher::HandlePatch() {
   if (!exeversion.empty() && !gotversion && !warned_version) {
     HandleIssue("WARNING: encountered raw %PATCH command without a %VERSION command at line " +
                     std::to_string(parser->lineNumber),
-                severity::Warning);
+                TSeverity::Warning);
     warned_version = true;
   }
 
@@ -38,7 +33,7 @@ int TPatcher::HandlePatch() {
   const std::string line = std::to_string(parser->lineNumber);
   if (!IsNumber(offset_token)) {
     HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) + " in %PATCH instruction at line " + line,
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   warned_outofrange = false;
@@ -46,12 +41,12 @@ int TPatcher::HandlePatch() {
   patch.firstoff = offset;
   if (offset < 0 || (binary && offset >= binary->imagesize)) {
     HandleIssue("ERROR: illegal offset " + FormatHexDec(offset) + " in %PATCH command at line " + line,
-                severity::Error);
+                TSeverity::Error);
     warned_outofrange = true;
   }
   if (!binary && !warned_patch) {
     HandleIssue("ERROR: encountered %PATCH instruction at line " + line + " before a file was opened",
-                severity::Error);
+                TSeverity::Error);
     warned_patch = true;
   }
   io_position = offset;
@@ -68,7 +63,7 @@ int TPatcher::HandlePatch() {
         PatchNumber();
       }
     }
-    patch.lastoff = Advance(io_position, -1);
+    patch.lastoff = StepOffset(io_position, -1);
     token = parser->GetToken();
   }
   gotToken = true;
@@ -82,11 +77,11 @@ int TPatcher::PatchString() {
     for (const char c : text) {
       if (Inside(io_position, 1, binary->imagesize)) {
         binary->PatchByte(io_position, static_cast<std::uint8_t>(c));
-        io_position = Advance(io_position, 1);
+        io_position = StepOffset(io_position, 1);
       } else if (!warned_outofrange) {
         HandleIssue("ERROR: trying to %PATCH out-of-range byte at offset " + FormatHexDec(io_position) + " to '" +
                         std::string(1, c) + "' at line " + std::to_string(parser->lineNumber),
-                    severity::Error);
+                    TSeverity::Error);
         warned_outofrange = true;
       }
     }
@@ -100,8 +95,8 @@ int TPatcher::PatchNumber() {
   token = ToUpper(token);
   const std::string line = std::to_string(parser->lineNumber);
   bool relocate = token.find('R') != std::string::npos;
-  if (relocate && binary && !dynamic_cast<TExecutable*>(binary.get())) {
-    HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + line, severity::Warning);
+  if (relocate && binary && !binary->IsExecutable()) {
+    HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + line, TSeverity::Warning);
     relocate = false;
   }
 
@@ -116,11 +111,11 @@ int TPatcher::PatchNumber() {
     kind = "word";
     if (value > 65535 || value < 0) {
       HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a word value at line " + line,
-                  severity::Warning);
+                  TSeverity::Warning);
     }
   } else if (value > 255 || value < 0) {
     HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a byte value at line " + line,
-                severity::Warning);
+                TSeverity::Warning);
   }
 
   if (binary) {
@@ -128,7 +123,7 @@ int TPatcher::PatchNumber() {
       if (!warned_outofrange) {
         HandleIssue(std::string("ERROR: trying to patch out-of-range ") + kind + " at offset " +
                         FormatHexDec(io_position) + " to " + token + " at line " + line,
-                    severity::Error);
+                    TSeverity::Error);
         warned_outofrange = true;
       }
     } else if (bytes == 4) {
@@ -139,7 +134,7 @@ int TPatcher::PatchNumber() {
       binary->PatchByte(io_position, static_cast<std::uint8_t>(value & 0xFF));
     }
   }
-  io_position = Advance(io_position, bytes);
+  io_position = StepOffset(io_position, bytes);
   ProcessMessages(binary.get(), parser->lineNumber);
   return 0;
 }

@@ -3,6 +3,8 @@
 // the game opens is replaced. Where each lies and how much room it has comes
 // from the release's catalogue section, so scripts give no offsets.
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "app/patcher.h"
@@ -18,13 +20,6 @@ namespace {
 
 // Bytes of an object file before its map header table starts.
 constexpr std::int32_t ObjectHeaderBytes = 122;
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // Where a table command writes and how many bytes it may take.
 struct TTablePlace {
@@ -47,9 +42,12 @@ TTablePlace LookUpTable(TIniParser& ini, const std::string& section, const std::
   } else if (name == "WHOLEMAPHEAD") {
     // The map header table and the tile information table behind it.
     place.offset = ini.GetInt(section, "maphead.offset", -1);
-    place.size = ini.GetInt(section, "maphead.maxsize", 0) + ini.GetInt(section, "tileinfo.maxsize", 0);
+    // Summed wide and held to the 32-bit range: a catalogue may hold any value.
+    place.size = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{ini.GetInt(section, "maphead.maxsize", 0)} + ini.GetInt(section, "tileinfo.maxsize", 0),
+        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   } else {
-    const std::string key = Lower(name);
+    const std::string key = ToLower(name);
     place.offset = ini.GetInt(section, key + ".offset", -1);
     place.size = ini.GetInt(section, key + ".maxsize", 0);
     place.altSize = ini.GetInt(section, key + ".altsize", -1);
@@ -68,12 +66,12 @@ bool TPatcher::CheckCkpatchCommand(const std::string& command) {
   const std::string line = std::to_string(parser->lineNumber);
   if (inisection.empty()) {
     HandleIssue("ERROR: encountered " + command + " instruction while not in CKPATCH mode at line " + line,
-                severity::Error);
+                TSeverity::Error);
     return false;
   }
   if (!binary) {
     HandleIssue("ERROR: encountered " + command + " instruction at line " + line + " while no file is open",
-                severity::Error);
+                TSeverity::Error);
     return false;
   }
   return true;
@@ -91,14 +89,14 @@ int TPatcher::HandleResourcePatch(const std::string& name) {
 
   const TTablePlace place = LookUpTable(*ini, inisection, name);
   if (place.offset == -1 || place.size < 0) {
-    HandleIssue("ERROR: patching " + name + " is not supported for current executable", severity::Error);
+    HandleIssue("ERROR: patching " + name + " is not supported for current executable", TSeverity::Error);
     return 0;
   }
   patch.firstoff = place.offset;
   io_position = place.offset;
   PatchFile(WithoutQuotes(token), name, parser->lineNumber, place.seek, place.length, place.size,
             place.altSize);
-  patch.lastoff = io_position - 1;
+  patch.lastoff = StepOffset(io_position, -1);
   patch.lastline = parser->lineNumber;
   AddPatch(patch);
   return 0;
@@ -114,10 +112,10 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
   if (!CheckCkpatchCommand("%" + name)) return 0;
   const std::string line = std::to_string(parser->lineNumber);
 
-  const std::string key = Lower(name);
+  const std::string key = ToLower(name);
   const std::int32_t offset = ini->GetInt(inisection, key + ".offset", -1);
   if (offset == -1) {
-    HandleIssue("ERROR: patching " + name + " is not supported for current executable", severity::Error);
+    HandleIssue("ERROR: patching " + name + " is not supported for current executable", TSeverity::Error);
     return 0;
   }
   patch.firstoff = offset;
@@ -128,16 +126,16 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
     // no longer open its data file, so nothing is written.
     HandleIssue(
         "ERROR: missing file name in %" + name + " instruction at line " + line + ". String is NOT patched!",
-        severity::Error);
+        TSeverity::Error);
     return 0;
   }
   const auto length = static_cast<std::int32_t>(file_name.size());
   const std::int32_t space = ini->GetInt(inisection, key + ".maxsize", 0);
   if (length >= space) {
     HandleIssue("ERROR: %" + name + " file name length exceeds available space (" +
-                    std::to_string(length + 1 - space) + " byte(s) too long) at line " + line +
+                    std::to_string(std::int64_t{length} + 1 - space) + " byte(s) too long) at line " + line +
                     ". String is NOT patched!",
-                severity::Error);
+                TSeverity::Error);
     return 0;
   }
   // Bytes of the old name behind the new terminating zero keep their values.
@@ -146,7 +144,7 @@ int TPatcher::HandleFilenamePatch(const std::string& name) {
   token = "$00";
   PatchNumber();
   patch.lastline = parser->lineNumber;
-  patch.lastoff = io_position - 1;
+  patch.lastoff = StepOffset(io_position, -1);
   AddPatch(patch);
   return 0;
 }

@@ -53,11 +53,4 @@ std::string Unescape(const std::string& text) {
   return result;
 }
 
-std::string ToUpper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 }  // namespace velkorn

@@ -21,7 +21,4 @@ bool IsQuoted(const std::string& text);
 // for itself, a trailing backslash is dropped.
 std::string Unescape(const std::string& text);
 
-// ASCII upper case, as command words and extensions are compared.
-std::string ToUpper(std::string text);
-
 }  // namespace velkorn

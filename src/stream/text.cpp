@@ -24,6 +24,50 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, last - first);
 }
 
+std::string ToUpper(std::string text) {
+  for (char& c : text) c = ToUpperAscii(c);
+  return text;
+}
+
+std::string ToLower(std::string text) {
+  for (char& c : text) c = ToLowerAscii(c);
+  return text;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+namespace {
+
+unsigned char UpperLatin1(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+  return c;
+}
+
+unsigned char LowerLatin1(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
+  return c;
+}
+
+}  // namespace
+
+std::string ToUpperLatin1(std::string text) {
+  for (char& c : text) c = static_cast<char>(UpperLatin1(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string ToLowerLatin1(std::string text) {
+  for (char& c : text) c = static_cast<char>(LowerLatin1(static_cast<unsigned char>(c)));
+  return text;
+}
+
 int DigitValue(char c, int base) {
   int value = -1;
   if (c >= '0' && c <= '9') {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace velkorn {
@@ -17,6 +18,23 @@ std::string WithoutQuotes(std::string text);
 std::string DosForm(std::string path);
 // Removes characters with codes 0 to 32 from both ends.
 std::string TrimBlanks(const std::string& text);
+
+// ASCII letter case: command words, extensions, file names and catalogue key
+// prefixes are compared and built this way; other bytes stay as they are.
+constexpr char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string ToUpper(std::string text);
+std::string ToLower(std::string text);
+// Same length and the same letters ignoring ASCII case.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+// Latin-1 letter case, as catalogue sections and keys are compared: a-z and
+// the Latin-1 letters whose other case lies inside Latin-1. The three small
+// letters whose capital lies outside it (micro sign, sharp s, y with
+// diaeresis) stay, since storing the low byte of that capital would turn
+// them into other letters.
+std::string ToUpperLatin1(std::string text);
+std::string ToLowerLatin1(std::string text);
 
 // The value of a hex, binary or decimal digit in that base, -1 otherwise.
 int DigitValue(char c, int base);

@@ -31,6 +31,7 @@
 
 using velkorn::TEventKind;
 using velkorn::TPatcher;
+using velkorn::TSeverity;
 using velkorn::gui::TLogModel;
 using velkorn::gui::TQtToolkit;
 
@@ -129,7 +130,8 @@ class TQtToolkitTests : public QObject {
     TRun run;
     const int severities[] = {2, -1, 0, 1, 3};
     for (const int severity : severities) {
-      run.patcher.HandleIssue("row " + std::to_string(severity) + (severity == 3 ? "\nsecond line" : ""), severity);
+      run.patcher.HandleIssue("row " + std::to_string(severity) + (severity == 3 ? "\nsecond line" : ""),
+                              static_cast<TSeverity>(severity));
     }
     TLogModel* const model = run.Model();
     QCOMPARE(model->rowCount(), 5);
@@ -155,16 +157,16 @@ class TQtToolkitTests : public QObject {
     QCOMPARE(model->index(4).data(TLogModel::RawTextRole).toString(), QString("row 3\nsecond line"));
 
     // UTF-8 where valid, else a character per byte.
-    run.patcher.HandleIssue("caf\xc3\xa9", 2);
-    run.patcher.HandleIssue("caf\xe9", 2);
+    run.patcher.HandleIssue("caf\xc3\xa9", TSeverity::Note);
+    run.patcher.HandleIssue("caf\xe9", TSeverity::Note);
     QCOMPARE(run.Model()->index(5).data().toString(), QString::fromUtf8("caf\xc3\xa9"));
     QCOMPARE(run.Model()->index(6).data().toString(), QString::fromUtf8("caf\xc3\xa9"));
   }
 
   void ShowLoopEndsOnCloseButNotOnARowClickOrAResize() {
     TRun run;
-    run.patcher.HandleIssue("first", 2);
-    run.patcher.HandleIssue("second", 0);
+    run.patcher.HandleIssue("first", TSeverity::Note);
+    run.patcher.HandleIssue("second", TSeverity::Warning);
     bool done_shown = false, close_focused = false, clicked_close = false;
     WhenWaiting(run.toolkit, [&] {
       done_shown = run.Window()->StatusText() == "Done.";
@@ -277,7 +279,7 @@ class TQtToolkitTests : public QObject {
 
   void CopiesSelectedRowsAndSavesTheLog() {
     TRun run;
-    for (const char* text : {"zero", "one\twith tab", "two", "three"}) run.patcher.HandleIssue(text, 2);
+    for (const char* text : {"zero", "one\twith tab", "two", "three"}) run.patcher.HandleIssue(text, TSeverity::Note);
     auto* const view = qobject_cast<velkorn::gui::TLogView*>(run.List());
     TLogModel* const model = run.Model();
     view->selectionModel()->select(model->index(3), QItemSelectionModel::Select);

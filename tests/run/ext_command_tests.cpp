@@ -80,9 +80,9 @@ TEST_F(TExtCommand, LookingAtCandidatesLeavesTheReleaseStateAlone) {
   TChangeDir change(cwd);
   TPatcher patcher(toolkit);
   patcher.workdir = Mod("");
-  EXPECT_EQ(patcher.FindBinaries(Mod("KEEN4*.EXE"), 0, 2, "CK4").size(), 2u);
+  EXPECT_EQ(patcher.FindBinaries(Mod("KEEN4*.EXE"), 0, TTargetMode::Release, "CK4").size(), 2u);
   EXPECT_EQ(patcher.inisection, "");
-  EXPECT_EQ(patcher.OpenBinary("KEEN4*.EXE", 0, 2, false, "CK4"), -1);
+  EXPECT_EQ(patcher.OpenBinary("KEEN4*.EXE", 0, TTargetMode::Release, false, "CK4"), -1);
   EXPECT_EQ(patcher.inisection, "");
   EXPECT_FALSE(patcher.binary);
 }

@@ -196,12 +196,13 @@ TEST_F(TFinishBinary, MakeFileTooLargeForMemory) {
   const rlim_t in_use = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
   std::string rows;
   {
-    TLimit limit(RLIMIT_AS, in_use + (512u << 20));
+    // A size within the image limit, with less address space left than it takes.
+    TLimit limit(RLIMIT_AS, in_use + (16u << 20));
     ASSERT_TRUE(limit.ok);
-    rows = Run("%MAKEFILE huge.bin $7FFFFFFF\n%PATCH 0 $1\n%END\n");
+    rows = Run("%MAKEFILE huge.bin $4000000\n%PATCH 0 $1\n%END\n");
   }
   EXPECT_EQ(rows,
-            "1|ERROR: not enough memory for a file of $7FFFFFFF (=2147483647) bytes in %MAKEFILE instruction at "
+            "1|ERROR: not enough memory for a file of $4000000 (=67108864) bytes in %MAKEFILE instruction at "
             "line 1\n"
             "2|Found end command. Parsing stopped at line 3\n");
   EXPECT_TRUE(toolkit.dialogs.empty());

@@ -14,7 +14,10 @@ TGadget TScriptedToolkit::CreateButton(TGadget, const std::string&, int, int, in
 }
 void TScriptedToolkit::SetAnchors(TGadget, unsigned) {}
 void TScriptedToolkit::SetIconStrip(TGadget, const std::string& url) { iconStrip = url; }
-void TScriptedToolkit::AddRow(TGadget, const std::string& text, int icon) { rows.push_back({text, icon}); }
+// Rows keep the severity as its number, the one `--json` shows.
+void TScriptedToolkit::AddRow(TGadget, const std::string& text, TSeverity severity) {
+  rows.push_back({text, SeverityNumber(severity)});
+}
 void TScriptedToolkit::SetStatusText(TGadget, const std::string& text) { statusTexts.push_back(text); }
 void TScriptedToolkit::SetFocus(TGadget gadget) { focus = gadget; }
 

@@ -15,7 +15,7 @@ namespace velkorn::test {
 
 struct TRow {
   std::string text;
-  int severity = 0;
+  int severity = 0;  // the severity's number
   bool operator==(const TRow&) const = default;
 };
 
@@ -35,7 +35,7 @@ class TScriptedToolkit final : public velkorn::TToolkit {
   TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
   void SetAnchors(TGadget gadget, unsigned anchors) override;
   void SetIconStrip(TGadget listbox, const std::string& url) override;
-  void AddRow(TGadget listbox, const std::string& text, int icon) override;
+  void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
   void SetStatusText(TGadget window, const std::string& text) override;
   void SetFocus(TGadget gadget) override;
   TEvent WaitEvent() override;

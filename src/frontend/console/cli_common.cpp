@@ -2,12 +2,12 @@
 #include "frontend/console/cli_common.h"
 
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/script_file.h"
+#include "frontend/console/console_platform.h"
 #include "platform/filesystem.h"
 #include "stream/text.h"
 
@@ -77,11 +77,11 @@ int UsageError(const std::string& program, const std::string& message) {
 
 bool UseColor(bool no_color_option) {
   const char* no_color = std::getenv("NO_COLOR");
-  return !no_color_option && (no_color == nullptr || *no_color == '\0') && ::isatty(STDOUT_FILENO) == 1;
+  return !no_color_option && (no_color == nullptr || *no_color == '\0') && StdoutShowsColor();
 }
 
 int CheckScriptArgument(const std::string& program, const std::string& script) {
-  if (const std::string why = WhyUnreadable(script); !why.empty()) {
+  if (const std::string why = UnreadableReason(script); !why.empty()) {
     std::fprintf(stderr, "%s: cannot read patch script %s: %s\n", program.c_str(), Quoted(script).c_str(),
                  why.c_str());
     return 2;

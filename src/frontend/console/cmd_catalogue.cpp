@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "catalogue/ini_parser.h"
+#include "catalogue/catalogue.h"
 #include "frontend/console/commands.h"
 
 namespace velkorn::cli {
@@ -47,11 +47,8 @@ int RunCatalogue(const std::vector<std::string>& arguments) {
                  Usage);
     return 2;
   }
-  // The same two sources, in the same order, as a patch run loads.
-  TIniParser ini;
-  ini.LoadIniFile("incbin::patcher.ini", true);
-  ini.LoadIniFile("patcher.ini", false);
-  const std::string text = ini.FormatIniText();
+  // The catalogue exactly as a patch run loads it.
+  const std::string text = LoadCatalogue()->FormatIniText();
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "velkorn-cli catalogue: cannot write the output\n");
     return 2;

@@ -2,7 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/ini_parser.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_count.h"
 #include "catalogue/load_executable.h"
 #include "frontend/console/commands.h"
 #include "image/lzexe.h"
@@ -37,25 +38,11 @@ constexpr const char* Usage =
     "  1  some FILE is not a DOS executable or of no catalogued release\n"
     "  2  bad arguments, or some FILE cannot be read\n";
 
-std::string LzexeVersionText(int version) {
-  switch (version) {
-    case 90: return "0.90";
-    case 91: return "0.91";
-    case 100: return "1.00";
-    default: return "?";
-  }
-}
-
 // Every release in the catalogue whose exesize is the size, as "EXT VERSION".
 std::vector<std::string> ReleasesOfSize(TIniParser& ini, std::int32_t image_bytes) {
   std::vector<std::string> releases;
   for (const std::string& ext : ini.GetSections()) {
-    const std::int32_t count = ini.GetInt(ext, "known versions", 0);
-    for (std::int32_t i = 0; i < count; ++i) {
-      const std::string version = ini.GetString(ext, "version[" + std::to_string(i) + "]", "");
-      if (ini.GetInt(ext + "::" + version, "exesize", 0) == image_bytes)
-        releases.push_back(ext + " " + version);
-    }
+    for (const TRelease& release : FindReleases(ini, ext, image_bytes)) releases.push_back(ext + " " + release.version);
   }
   return releases;
 }
@@ -85,9 +72,13 @@ int RunIdentify(const std::vector<std::string>& arguments) {
   }
 
   InitLzexeTables();
-  TIniParser ini;
-  ini.LoadIniFile("incbin::patcher.ini", true);
-  ini.LoadIniFile("patcher.ini", false);
+  const auto ini = LoadCatalogue();
+
+  // A count out of range counts as 0; said once, not once for every file.
+  for (const std::string& ext : ini->GetSections()) {
+    if (ReadCatalogueCount(*ini, ext, "known versions").bad)
+      std::fprintf(stderr, "%s\n", BadCatalogueCountText(*ini, ext, "known versions").c_str());
+  }
 
   int status = 0;
   for (const std::string& file : files) {
@@ -106,7 +97,7 @@ int RunIdentify(const std::vector<std::string>& arguments) {
     std::string details = "(image " + std::to_string(image->imagesize) + " bytes";
     if (unpacked) details += ", LZEXE " + LzexeVersionText(DetectLZEXEFile(file));
     details += ")";
-    std::vector<std::string> releases = ReleasesOfSize(ini, image->imagesize);
+    std::vector<std::string> releases = ReleasesOfSize(*ini, image->imagesize);
     if (releases.empty()) {
       releases.push_back("unknown");
       if (status == 0) status = 1;

@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <string>
 
+#include "catalogue/load_executable.h"
 #include "frontend/console/commands.h"
 #include "image/lzexe.h"
+#include "platform/atomic_write.h"
 #include "platform/filesystem.h"
 #include "platform/stream.h"
 #include "stream/memory_stream.h"
@@ -32,18 +34,6 @@ constexpr const char* Usage =
     "  0  IN was unpacked into OUT\n"
     "  1  IN is not LZEXE-packed; nothing was written\n"
     "  2  error: bad arguments, IN unreadable or damaged, OUT exists, write failed\n";
-
-// Bounds of the unpacked file: the buffer the patcher unpacks into.
-constexpr std::int32_t UnpackBufferBytes = 1048576;
-
-std::string VersionText(int version) {
-  switch (version) {
-    case 90: return "0.90";
-    case 91: return "0.91";
-    case 100: return "1.00";
-    default: return "?";
-  }
-}
 
 int Error(const std::string& text) {
   std::fprintf(stderr, "velkorn-cli unlzexe: %s\n", text.c_str());
@@ -84,7 +74,7 @@ int RunUnlzexe(const std::vector<std::string>& arguments) {
   const auto buffer = CreateMemoryStream(UnpackBufferBytes);
   if (!buffer) return Error("out of memory");
   const TLzexeResult result = UnpackLzexeWithStatus(in, buffer);
-  const std::string packed_as = Quoted(in) + " is packed with LZEXE " + VersionText(result.version) + " but ";
+  const std::string packed_as = Quoted(in) + " is packed with LZEXE " + LzexeVersionText(result.version) + " but ";
   switch (result.status) {
     case TLzexeStatus::Unpacked: break;
     case TLzexeStatus::NotPacked:
@@ -100,15 +90,13 @@ int RunUnlzexe(const std::vector<std::string>& arguments) {
   if (!overwrite && (IsFile(out) || IsDirectory(out))) {
     return Error(Quoted(out) + " exists; use --overwrite to replace it");
   }
-  const auto file = TAtomicFileStream::Create(out);
-  if (!file) return Error("cannot write " + Quoted(out));
-  if (!file->WriteBlock(buffer->Data(), buffer->FSize) || !file->Commit()) {
-    file->Close();
-    return Error("cannot write " + Quoted(out) + "; it was left as it was");
-  }
+  const TWriteResult written = WriteFileAtomically(
+      out, [&buffer](const TStreamPtr& file) { return file->WriteBlock(buffer->Data(), buffer->FSize); });
+  if (!written.created) return Error("cannot write " + Quoted(out));
+  if (!written) return Error("cannot write " + Quoted(out) + "; it was left as it was");
   buffer->Close();
   std::printf("Unpacked %s (LZEXE %s): load image of %lld bytes, %lld relocations, written to %s\n",
-              Quoted(in).c_str(), VersionText(result.version).c_str(), static_cast<long long>(result.loadSize),
+              Quoted(in).c_str(), LzexeVersionText(result.version).c_str(), static_cast<long long>(result.loadSize),
               static_cast<long long>(result.relocationCount), Quoted(out).c_str());
   return 0;
 }

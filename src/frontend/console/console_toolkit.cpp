@@ -13,13 +13,6 @@ namespace velkorn::cli {
 
 namespace {
 
-// Anything at the path, a dangling link included.
-bool Exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found &&
-         !error;
-}
-
 // A directory answers a save requester with the file's own name inside it.
 std::string SavePath(std::string path, const TFileRequest& request) {
   if (IsDirectory(path)) {
@@ -30,18 +23,27 @@ std::string SavePath(std::string path, const TFileRequest& request) {
 }
 
 struct TTag {
+  TSeverity severity;
   const char* text;
   const char* color;  // "" = none
+  bool quiet;         // still shown with --quiet
 };
 
-TTag TagOf(int severity) {
-  switch (severity) {
-    case 0: return {"warning: ", "\033[1;33m"};
-    case 1: return {"error: ", "\033[1;31m"};
-    case 2: return {"note: ", "\033[1;36m"};
-    case 3: return {"    ", ""};
-    default: return {"  ", ""};
+// Image messages stay with --quiet: they belong to the warning row that
+// heads them.
+constexpr TTag Tags[] = {
+    {TSeverity::Plain, "  ", "", false},
+    {TSeverity::Warning, "warning: ", "\033[1;33m", true},
+    {TSeverity::Error, "error: ", "\033[1;31m", true},
+    {TSeverity::Note, "note: ", "\033[1;36m", false},
+    {TSeverity::ImageMessage, "    ", "", true},
+};
+
+const TTag& TagOf(TSeverity severity) {
+  for (const TTag& tag : Tags) {
+    if (tag.severity == severity) return tag;
   }
+  return Tags[0];
 }
 
 bool IsUtf8(const std::string& text) {
@@ -112,13 +114,12 @@ void TConsoleToolkit::SetFocus(TGadget) {}
 // After the script the console has nothing to wait for.
 TEvent TConsoleToolkit::WaitEvent() { return {TEventKind::Terminate, 0}; }
 
-void TConsoleToolkit::AddRow(TGadget, const std::string& text, int icon) {
+void TConsoleToolkit::AddRow(TGadget, const std::string& text, TSeverity severity) {
   const bool declined = std::exchange(declinedSave, false) && text == "Patched file was NOT saved";
-  if (icon == 1 && !declined) ++errorRows;
-  if (icon == 0) ++warningRows;
-  // Image messages belong to the warning row that heads them.
-  if (options.quiet && icon != 0 && icon != 1 && icon != 3) return;
-  const std::string row = options.json ? FormatJsonRow(text, icon) : FormatPlainRow(text, icon, options.color);
+  if (severity == TSeverity::Error && !declined) ++errorRows;
+  if (severity == TSeverity::Warning) ++warningRows;
+  if (options.quiet && !TagOf(severity).quiet) return;
+  const std::string row = options.json ? FormatJsonRow(text, severity) : FormatPlainRow(text, severity, options.color);
   std::fwrite(row.data(), 1, row.size(), out);
   std::fputc('\n', out);
   std::fflush(out);
@@ -229,13 +230,13 @@ std::string TConsoleToolkit::AnswerDump(const TFileRequest& request) {
 // A path an option gave: it never replaces a file written earlier in this
 // run, and an existing file only with --overwrite.
 std::string TConsoleToolkit::Answer(const std::string& path) {
-  if (answeredPaths.contains(AbsolutePath(path))) {
+  if (answeredPaths.contains(PathKey(path))) {
     return Refuse("not replacing " + Quoted(path) + ", written before in this run");
   }
-  if (!options.overwrite && Exists(path)) {
+  if (!options.overwrite && PathExists(path)) {
     return Refuse("not replacing existing file " + Quoted(path) + " (use --overwrite)");
   }
-  answeredPaths.insert(AbsolutePath(path));
+  answeredPaths.insert(PathKey(path));
   return path;
 }
 
@@ -248,7 +249,7 @@ std::string TConsoleToolkit::AskSave(const TFileRequest& request) {
     const std::string path = SavePath(*answer, request);
     if (IsDirectory(path)) {
       std::fprintf(err, "%s is a directory.\n", Quoted(path).c_str());
-    } else if (options.overwrite || !Exists(path)) {
+    } else if (options.overwrite || !PathExists(path)) {
       return path;
     } else {
       const std::optional<bool> replace = AskYesNo("Replace existing file " + Quoted(path) + "?", false);
@@ -266,8 +267,8 @@ std::string TConsoleToolkit::Refuse(const std::string& why) {
   return "";
 }
 
-std::string FormatPlainRow(const std::string& text, int severity, bool color) {
-  const TTag tag = TagOf(severity);
+std::string FormatPlainRow(const std::string& text, TSeverity severity, bool color) {
+  const TTag& tag = TagOf(severity);
   const std::string tag_text = tag.text;
   std::string row;
   if (color && *tag.color) {
@@ -279,9 +280,9 @@ std::string FormatPlainRow(const std::string& text, int severity, bool color) {
   return row + IndentLines(Displayable(text), tag_text.size());
 }
 
-std::string FormatJsonRow(const std::string& text, int severity) {
+std::string FormatJsonRow(const std::string& text, TSeverity severity) {
   static constexpr char Hex[] = "0123456789abcdef";
-  std::string row = "{\"severity\": " + std::to_string(severity) + ", \"text\": \"";
+  std::string row = "{\"severity\": " + std::to_string(SeverityNumber(severity)) + ", \"text\": \"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (byte) {

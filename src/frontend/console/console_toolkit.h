@@ -47,7 +47,7 @@ class TConsoleToolkit final : public TToolkit {
   TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
   void SetAnchors(TGadget gadget, unsigned anchors) override;
   void SetIconStrip(TGadget listbox, const std::string& url) override;
-  void AddRow(TGadget listbox, const std::string& text, int icon) override;
+  void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
   void SetStatusText(TGadget window, const std::string& text) override;
   void SetFocus(TGadget gadget) override;
   TEvent WaitEvent() override;
@@ -91,7 +91,7 @@ class TConsoleToolkit final : public TToolkit {
 
 // One row as a JSON object: {"severity": N, "text": "..."}; bytes 128 to 255
 // are the Latin-1 characters, control characters are escaped.
-std::string FormatJsonRow(const std::string& text, int severity);
+std::string FormatJsonRow(const std::string& text, TSeverity severity);
 
 // One row for a reader: the severity's tag ("warning: ", "error: ", "note: ",
 // two spaces for plain rows, four for the messages under an image header),
@@ -99,6 +99,6 @@ std::string FormatJsonRow(const std::string& text, int severity);
 // to where the text starts. A text that is not UTF-8 is shown as Latin-1;
 // control characters other than tab and line feed are shown as ^X. No line
 // feed at the end.
-std::string FormatPlainRow(const std::string& text, int severity, bool color);
+std::string FormatPlainRow(const std::string& text, TSeverity severity, bool color);
 
 }  // namespace velkorn::cli

@@ -6,6 +6,7 @@
 #include "app/patcher.h"
 #include "frontend/console/cli_common.h"
 #include "frontend/console/commands.h"
+#include "frontend/console/console_platform.h"
 #include "frontend/console/console_toolkit.h"
 #include "frontend/console/terminal_prompt.h"
 #include "platform/filesystem.h"

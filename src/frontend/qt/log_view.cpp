@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/atomic_write.h"
 #include "platform/stream.h"
 
 namespace velkorn::gui {
@@ -55,20 +56,20 @@ void TLogView::CopySelection() {
   QApplication::clipboard()->setText(SelectedText());
 }
 
-bool TLogView::WriteLog(const std::string& path) const {
-  const auto stream = TAtomicFileStream::Create(path);
-  if (!stream) return false;
-  std::string block;
-  const int rows = logModel->StoredRows();
-  for (int row = 0; row < rows; ++row) {
-    block += logModel->Text(row);
-    block += '\n';
-    if (block.size() >= WriteBlockBytes || row + 1 == rows) {
-      if (!stream->WriteBlock(block.data(), static_cast<std::int64_t>(block.size()))) return false;
-      block.clear();
+TWriteResult TLogView::WriteLog(const std::string& path) const {
+  return WriteFileAtomically(path, [this](const TStreamPtr& stream) {
+    std::string block;
+    const int rows = logModel->StoredRows();
+    for (int row = 0; row < rows; ++row) {
+      block += logModel->Text(row);
+      block += '\n';
+      if (block.size() >= WriteBlockBytes || row + 1 == rows) {
+        if (!stream->WriteBlock(block.data(), static_cast<std::int64_t>(block.size()))) return false;
+        block.clear();
+      }
     }
-  }
-  return stream->Commit();
+    return true;
+  });
 }
 
 void TLogView::SaveLog() {

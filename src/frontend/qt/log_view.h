@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/qt/log_model.h"
+#include "platform/atomic_write.h"
 #include "platform/toolkit.h"
 
 class QMenu;
@@ -37,7 +38,7 @@ class TLogView final : public QListView {
   // of it was written.
   void SaveLog();
   // The rows to the path, atomically; false when it could not be written.
-  bool WriteLog(const std::string& path) const;
+  TWriteResult WriteLog(const std::string& path) const;
   // The context menu as it is shown; the caller owns it.
   QMenu* CreateContextMenu();
 

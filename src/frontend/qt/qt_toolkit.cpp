@@ -23,6 +23,23 @@ QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(
 
 std::string ToString(const QString& text) { return text.toUtf8().toStdString(); }
 
+// The icon of each severity in the icon strip; -1 shows none.
+struct TSeverityIcon {
+  TSeverity severity;
+  int icon;
+};
+constexpr TSeverityIcon SeverityIcons[] = {
+    {TSeverity::Plain, -1}, {TSeverity::Warning, 0}, {TSeverity::Error, 1},
+    {TSeverity::Note, 2},   {TSeverity::ImageMessage, 3},
+};
+
+int IconOf(TSeverity severity) {
+  for (const TSeverityIcon& entry : SeverityIcons) {
+    if (entry.severity == severity) return entry.icon;
+  }
+  return -1;
+}
+
 // How often a long run lets the window repaint.
 constexpr qint64 RepaintIntervalMs = 50;
 
@@ -168,10 +185,10 @@ void TQtToolkit::SetIconStrip(TGadget listbox, const std::string& url) {
   view->Model().SetIcons(icons);
 }
 
-void TQtToolkit::AddRow(TGadget listbox, const std::string& text, int icon) {
+void TQtToolkit::AddRow(TGadget listbox, const std::string& text, TSeverity severity) {
   TLogView* const view = ListView(listbox);
   if (!view) return;
-  view->Model().Append(text, icon);
+  view->Model().Append(text, IconOf(severity));
   KeepResponsive();
 }
 

@@ -41,7 +41,7 @@ class TQtToolkit final : public QObject, public TToolkit {
   TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
   void SetAnchors(TGadget gadget, unsigned anchors) override;
   void SetIconStrip(TGadget listbox, const std::string& url) override;
-  void AddRow(TGadget listbox, const std::string& text, int icon) override;
+  void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
   void SetStatusText(TGadget window, const std::string& text) override;
   void SetFocus(TGadget gadget) override;
   // Runs the event loop until a close request, a button press, another

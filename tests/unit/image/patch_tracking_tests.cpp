@@ -71,6 +71,48 @@ TEST_F(TPatchTracking, OverlapWordings) {
   }
 }
 
+// The pairwise walk the check must agree with, row for row.
+std::string PairwiseRows(const std::vector<TPatchInfo>& patches) {
+  const auto describe = [](const TPatchInfo& p) {
+    return p.firstline == p.lastline ? "patch at line " + std::to_string(p.firstline)
+                                     : "patch at lines " + std::to_string(p.firstline) + " to " +
+                                           std::to_string(p.lastline);
+  };
+  std::string rows;
+  for (std::size_t a = 0; a < patches.size(); ++a) {
+    for (std::size_t b = a + 1; b < patches.size(); ++b) {
+      const TPatchInfo& x = patches[a];
+      const TPatchInfo& y = patches[b];
+      if (x.firstoff > y.lastoff || y.firstoff > x.lastoff) continue;
+      const bool completely = x.firstoff >= y.firstoff && x.lastoff <= y.lastoff;
+      rows += "0|WARNING: The " + describe(x) +
+              (completely ? " is COMPLETELY overwritten by the " : " is partially overwritten by the ") +
+              describe(y) + "\n";
+    }
+  }
+  return rows;
+}
+
+TEST_F(TPatchTracking, SortedCheckAgreesWithThePairwiseWalk) {
+  // Dense and sparse layouts, equal starts, ranges at the ends of the 32-bit
+  // range, and one huge record covering many small ones.
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const std::uint32_t spread = round % 3 == 0 ? 50u : round % 3 == 1 ? 5000u : 0xFFFFFFFFu;
+    std::vector<TPatchInfo> patches;
+    const int count = 1 + static_cast<int>(next() % 120);
+    for (int i = 0; i < count; ++i) {
+      const auto first = static_cast<std::int32_t>(spread == 0xFFFFFFFFu ? next() : next() % spread);
+      const std::int64_t length = next() % (round % 5 == 0 ? 2000 : 20);
+      const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + length, INT32_MAX));
+      patches.push_back(Patch(i + 1, i + 1 + static_cast<std::int32_t>(next() % 2), first, last));
+    }
+    EXPECT_EQ(Check(patches), PairwiseRows(patches));
+  }
+}
+
 TEST_F(TPatchTracking, StatisticsRatioIsCutToTwoDecimals) {
   struct TCase {
     std::int32_t size, accessed, changed;

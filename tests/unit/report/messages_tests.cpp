@@ -51,16 +51,16 @@ TEST(TPatcherMessages, GroupsImageMessagesByScriptLine) {
 TEST(TPatcherMessages, IssuesKeepTheirTextAndSeverity) {
   TScriptedToolkit toolkit;
   TPatcher patcher(toolkit);
-  patcher.HandleIssue("plain", -1);
-  patcher.HandleIssue("two\nlines\tand tab", 2);
-  patcher.issueHandler->HandleIssue("from the tokenizer", 0, 99);
+  patcher.HandleIssue("plain", TSeverity::Plain);
+  patcher.HandleIssue("two\nlines\tand tab", TSeverity::Note);
+  patcher.issueHandler->HandleIssue("from the tokenizer", TSeverity::Warning, 99);
   EXPECT_EQ(toolkit.rows, (std::vector<TRow>{{"plain", -1}, {"two\nlines\tand tab", 2}, {"from the tokenizer", 0}}));
 }
 
 TEST(TPatcherMessages, UnboundHandlerDropsIssues) {
   TScriptedToolkit toolkit;
   TIssueHandlerGUI handler(toolkit);
-  handler.HandleIssue("dropped", 1, 1);
+  handler.HandleIssue("dropped", TSeverity::Error, 1);
   EXPECT_TRUE(toolkit.rows.empty());
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 class TRecordingHandler final : public TIssueHandler {
  public:
-  int HandleIssue(const std::string& text, std::int32_t severity, std::int32_t line) override {
-    issues.push_back(std::to_string(severity) + "@" + std::to_string(line) + ":" + text);
+  int HandleIssue(const std::string& text, TSeverity severity, std::int32_t line) override {
+    issues.push_back(std::to_string(SeverityNumber(severity)) + "@" + std::to_string(line) + ":" + text);
     return 0;
   }
   std::vector<std::string> issues;

@@ -1,22 +1,13 @@
-#include "platform/dos_path.h"
+#include "catalogue/dos_path.h"
 
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "stream/text.h"
 
 namespace velkorn {
 
 namespace {
-
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
 
 std::vector<std::string> SplitComponents(const std::string& path) {
   std::vector<std::string> parts;
@@ -66,7 +57,7 @@ std::string FindIgnoringCase(const std::string& path, bool want_directory) {
         continue;
       }
       for (const std::string& entry : ListDirectory(directory.empty() ? "." : directory)) {
-        if (entry == "." || entry == ".." || !SameIgnoringCase(entry, part)) continue;
+        if (entry == "." || entry == ".." || !EqualIgnoringCase(entry, part)) continue;
         const std::string candidate = Join(directory, entry);
         const bool usable = last && !want_directory ? IsFile(candidate) : IsDirectory(candidate);
         if (usable) found.push_back(candidate);

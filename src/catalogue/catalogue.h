@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The catalogue of games and releases as a patch run and every command of
+// velkorn-cli see it.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/ini_parser.h"
+
+namespace velkorn {
+
+// The built-in catalogue, with a patcher.ini in the current directory merged
+// over it: that file can add games and releases or replace single values. A
+// missing or unreadable patcher.ini is skipped without a word.
+std::shared_ptr<TIniParser> LoadCatalogue();
+
+// One known release of a game.
+struct TRelease {
+  std::string version;  // the identifier, e.g. "1.4" or "cga-1.4"
+  std::string section;  // its section, e.g. "CK4::1.4"
+};
+
+// The releases of extension `ext` whose load image is `image_bytes` long, in
+// the order the extension lists them, at most `most` of them.
+std::vector<TRelease> FindReleases(TIniParser& ini, const std::string& ext, std::int32_t image_bytes,
+                                   std::size_t most = std::numeric_limits<std::size_t>::max());
+
+}  // namespace velkorn
