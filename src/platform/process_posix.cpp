@@ -83,7 +83,8 @@ int RunAndWait(const std::vector<std::string>& arguments, const std::string& fol
     return -1;
   }
   if (!WIFEXITED(status)) {
-    why = WIFSIGNALED(status) ? std::string("ended by signal ") + std::to_string(WTERMSIG(status)) : "did not end normally";
+    why = WIFSIGNALED(status) ? std::string("ended by signal ") + std::to_string(WTERMSIG(status))
+                              : "did not end normally";
     return -1;
   }
   return WEXITSTATUS(status);

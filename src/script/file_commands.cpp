@@ -71,7 +71,7 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
     path = toolkit.RequestFile({TRequestKind::OpenSource,
                                 "Open " + Quoted(name) + " for patching into " +
                                     Quoted(StripExtension(StripDirectory(io_name))) + " ...",
-                                "", AbsolutePath(name)});
+                                "", AbsolutePath(HostSeparators(name))});
   }
   if (path.empty()) {
     HandleIssue("ERROR: user aborted %" + command + " " + name + " instruction at line " + line_text,
@@ -308,7 +308,7 @@ void TPatcher::DumpCommand() {
   if (!binary || skipped) return;
 
   const std::string path = toolkit.RequestFile(
-      {TRequestKind::SaveDump, "Dump " + target + " as ...", "", workdir + WithoutQuotes(target)});
+      {TRequestKind::SaveDump, "Dump " + target + " as ...", "", workdir + HostSeparators(WithoutQuotes(target))});
   if (path.empty()) return;
   if (length == -1) length = binary->imagesize - offset;
 

@@ -49,19 +49,23 @@ std::variant<std::vector<std::string>, int> ReadOptions(const std::string& progr
     int long_index = -1;
     const int code = getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), &long_index);
     if (code == -1) break;
-    if (code == ':') return UsageError(program, std::string("option '") + argv[optind - 1] + "' needs a value");
+    if (code == ':')
+      return UsageError(program, std::string("option '") + argv[optind - 1] + "' needs a value");
     const TOption* spec = nullptr;
     for (std::size_t i = 0; i < options.size() && !spec; ++i) {
-      const int option_code = options[i].letter != 0 ? options[i].letter : FirstLongOnly + static_cast<int>(i);
+      const int option_code =
+          options[i].letter != 0 ? options[i].letter : FirstLongOnly + static_cast<int>(i);
       if (option_code == code) spec = &options[i];
     }
     if (!spec) {
-      if (optopt != 0) return UsageError(program, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+      if (optopt != 0)
+        return UsageError(program, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
       return UsageError(program, std::string("unknown option '") + argv[optind - 1] + "'");
     }
     const std::string value = spec->takesValue ? optarg : "";
     if (spec->takesValue && value.empty()) {
-      const std::string name = long_index >= 0 ? std::string("--") + spec->name : std::string("-") + spec->letter;
+      const std::string name =
+          long_index >= 0 ? std::string("--") + spec->name : std::string("-") + spec->letter;
       return UsageError(program, "option '" + name + "' needs a value, not an empty one");
     }
     if (const std::optional<int> status = handle(spec->name, value)) return *status;
@@ -87,8 +91,8 @@ int CheckScriptArgument(const std::string& program, const std::string& script) {
     return 2;
   }
   if (LooksLikeBinary(script)) {
-    std::fprintf(stderr, "%s: %s looks like an executable or binary file, not a patch script\n", program.c_str(),
-                 Quoted(script).c_str());
+    std::fprintf(stderr, "%s: %s looks like an executable or binary file, not a patch script\n",
+                 program.c_str(), Quoted(script).c_str());
     return 2;
   }
   return 0;

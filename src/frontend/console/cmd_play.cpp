@@ -107,8 +107,8 @@ bool IsPlainDosName(const std::string& name) {
   const auto plain = [](const std::string& part, std::size_t most) {
     if (part.size() > most) return false;
     for (const char c : part) {
-      const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-' || c == '~';
+      const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-' || c == '~';
       if (!allowed) return false;
     }
     return true;
@@ -149,7 +149,8 @@ struct TPlaySettings {
 
 // Runs the copied script in the copy; the status of the run's rows and the
 // executable it saved ("" when none).
-int RunInCopy(TPlaySettings& settings, const fs::path& copy, const std::string& script, std::string& executable) {
+int RunInCopy(TPlaySettings& settings, const fs::path& copy, const std::string& script,
+              std::string& executable) {
   TConsoleOptions console = settings.console;
   console.writes = TWritePolicy::OverCopy;
   console.copyRoot = copy.string();
@@ -174,7 +175,8 @@ int PlayInCopy(TPlaySettings& settings, const fs::path& game, const fs::path& co
                const std::string& dosbox) {
   std::error_code error;
   if (!CopyFolder(game, copy, error)) {
-    return Refuse("cannot copy " + Quoted(game.string()) + " to " + Quoted(copy.string()) + ": " + error.message());
+    return Refuse("cannot copy " + Quoted(game.string()) + " to " + Quoted(copy.string()) + ": " +
+                  error.message());
   }
   fs::path script_copy = copy / script.filename();
   if (IsInside(script, game)) {
@@ -194,7 +196,8 @@ int PlayInCopy(TPlaySettings& settings, const fs::path& game, const fs::path& co
                   " in DOSBox: not a DOS file name (up to 8 letters, digits, _ - ~, a dot and 3 more)");
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: starting %s on %s\n", Program, Quoted(dosbox).c_str(), Quoted(relative.string()).c_str());
+  std::fprintf(stderr, "%s: starting %s on %s\n", Program, Quoted(dosbox).c_str(),
+               Quoted(relative.string()).c_str());
   std::string why;
   const int status = RunAndWait(*arguments, copy.string(), why);
   if (status < 0) return Refuse("cannot start " + Quoted(dosbox) + ": " + why);
@@ -211,8 +214,8 @@ int PlayInCopy(TPlaySettings& settings, const fs::path& game, const fs::path& co
 int RunPlay(const std::vector<std::string>& arguments) {
   TPlaySettings settings;
   const std::vector<TOption> options = {
-      {"game-dir", 0, true}, {"dosbox", 0, true},     {"keep", 0, false},     {"open", 0, true},
-      {"json", 0, false},    {"quiet", 'q', false},   {"no-color", 0, false}, {"help", 'h', false},
+      {"game-dir", 0, true}, {"dosbox", 0, true},   {"keep", 0, false},     {"open", 0, true},
+      {"json", 0, false},    {"quiet", 'q', false}, {"no-color", 0, false}, {"help", 'h', false},
   };
   const auto read = ReadOptions(Program, arguments, options,
                                 [&](const std::string& name, const std::string& value) -> std::optional<int> {
@@ -235,8 +238,10 @@ int RunPlay(const std::vector<std::string>& arguments) {
   std::error_code error;
   const fs::path script = fs::weakly_canonical(fs::absolute(scripts[0], error), error);
   const fs::path game = fs::weakly_canonical(
-      fs::absolute(settings.gameDir.empty() ? script.parent_path() : fs::path(settings.gameDir), error), error);
-  if (!IsDirectory(game.string())) return UsageError(Program, "--game-dir " + Quoted(settings.gameDir) + " is not a directory");
+      fs::absolute(settings.gameDir.empty() ? script.parent_path() : fs::path(settings.gameDir), error),
+      error);
+  if (!IsDirectory(game.string()))
+    return UsageError(Program, "--game-dir " + Quoted(settings.gameDir) + " is not a directory");
   const std::string dosbox = FindProgram(settings.dosbox);
   if (dosbox.empty()) {
     return Refuse("DOSBox not found: no program " + Quoted(settings.dosbox) +

@@ -172,7 +172,7 @@ void TConsoleToolkit::FileWritten(const TWriteReport& report) {
   std::fflush(out);
   if (!report.written) {
     // Only a completed write keeps a later file of the run off its path.
-    answeredPaths.erase(AbsolutePath(report.path));
+    answeredPaths.erase(PathKey(report.path));
     std::fprintf(err, "velkorn-cli: cannot write %s: %s\n", Quoted(report.path).c_str(),
                  report.reason.empty() ? "the write failed" : report.reason.c_str());
     return;
