@@ -28,6 +28,7 @@ int TPatcher::FinishBinary(bool ended_by_end) {
       // every byte arrived, so a full disk never leaves a half-written file
       // or destroys the one that was there.
       const TWriteResult result = binary->Write(path);
+      ShowNotices(*binary);
       if (result) {
         HandleIssue("Patched file was saved to " + Quoted(path), TSeverity::Note);
       } else {
@@ -35,18 +36,9 @@ int TPatcher::FinishBinary(bool ended_by_end) {
       }
       toolkit.FileWritten({TRequestKind::SaveFile, path, result.written, result.reason});
     }
-    CloseBinary();
+    EndFile(TFileEnd::Closed);
   }
   toolkit.SetStatusText(win, "Parsing patch script...");
-  return 0;
-}
-
-int TPatcher::CloseBinary() {
-  binary.reset();
-  io_name.clear();
-  io_url.clear();
-  io_position = 0;
-  PatchList.clear();
   return 0;
 }
 

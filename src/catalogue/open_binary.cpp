@@ -49,6 +49,7 @@ std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std
     }
     const auto image = LoadExecutable(candidate);
     if (!image) continue;
+    patcher.ShowNotices(*image);
     const bool fits = mode == TTargetMode::Release ? !patcher.GetExeVersion(ext, image->imagesize).empty()
                                           : size == -1 || size == image->imagesize;
     if (fits) selected.push_back(candidate);
@@ -117,27 +118,19 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
                 TSeverity::Error);
     return 0;
   }
+  std::shared_ptr<TBinary> image;
   if (mode == TTargetMode::DataFile) {
-    binary = TBinary::LoadFile(url);
+    image = TBinary::LoadFile(url);
   } else {
-    binary = LoadExecutable(url);
+    image = LoadExecutable(url);
   }
-  if (!binary) {
+  if (!image) {
+    EndFile(TFileEnd::Abandoned);
     HandleIssue("ERROR: cannot read " + Quoted(name), TSeverity::Error);
     return 0;
   }
-
-  warned_version = false;
-  io_position = 0;
-  io_name = name;
-  io_url = url;
-  inisection.clear();
-  exeversion.clear();
-  gotversion = false;
-  badversion = false;
-  // Records left by a file that was abandoned belong to that file; the
-  // overlap check of this one must not see them.
-  PatchList.clear();
+  ShowNotices(*image);
+  BeginFile(std::move(image), name, url);
 
   if (size == -1) {
     HandleIssue("WARNING: size of file " + Quoted(name) + " is ignored (size is " +
@@ -147,7 +140,7 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
     HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(binary->imagesize) +
                     " bytes (expected " + std::to_string(size) + " bytes)",
                 TSeverity::Error);
-    binary.reset();
+    EndFile(TFileEnd::Abandoned);
     return 0;
   }
 

@@ -20,7 +20,7 @@ int TPatcher::ParsePatchFile(const std::string& path) {
   warned_patch = false;
   warned_escape = false;
   parser = TParser::Create(path, issueHandler);
-  binary.reset();
+  EndFile(TFileEnd::Abandoned);
   if (!parser) {
     FlushMessages();
     return 0;
@@ -113,6 +113,7 @@ void TPatcher::AbortCommand() {
   HandleIssue("Encountered %ABORT command at line " + std::to_string(parser->lineNumber) +
                   " - patching aborted.",
               TSeverity::Note);
+  EndFile(TFileEnd::Abandoned);
 }
 
 // A word where a command was expected: reported once, then everything up to
@@ -202,7 +203,7 @@ void TPatcher::ExtCommand() {
     }
     toolkit.Notify("ERROR: Tried to open an unknown/unsupported version of " + io_name +
                    "\n\nPlease select a different file.");
-    binary.reset();
+    EndFile(TFileEnd::Abandoned);
   }
 
   if (binary) HandleIssue("Executable is detected as version " + Quoted(exeversion), TSeverity::Note);
