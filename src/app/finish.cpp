@@ -4,13 +4,12 @@
 #include "app/patcher.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"
-#include "script/parser.h"
 #include "stream/text.h"
 
 namespace velkorn {
 
 int TPatcher::FinishBinary(bool ended_by_end) {
-  const std::string line = std::to_string(parser ? parser->lineNumber : 0);
+  const std::string line = std::to_string(ScriptLine());
   if (!binary) {
     if (ended_by_end) HandleIssue("Found end command. Parsing stopped at line " + line, TSeverity::Note);
   } else {

@@ -94,6 +94,8 @@ class TPatcher {
   bool CheckFileOpen(const std::string& command, bool executable_required);
   // script/dispatcher.cpp
   int ParsePatchFile(const std::string& path);
+  // The line of the script being read; 0 before a script is read.
+  std::int32_t ScriptLine() const;
   // app/show_loop.cpp
   int ShowLoop();
 

@@ -7,7 +7,6 @@
 #include "catalogue/wildcard.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"
-#include "script/parser.h"
 #include "stream/text.h"
 
 // Finding, identifying and opening the file a script names, in one of the
@@ -113,7 +112,7 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
   const std::int64_t file_bytes = FileSize(url);
   if (file_bytes > MaxImageBytes) {
     HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(file_bytes) + " bytes in " +
-                    CommandOfMode(mode) + " instruction at line " + std::to_string(parser ? parser->lineNumber : 0) +
+                    CommandOfMode(mode) + " instruction at line " + std::to_string(ScriptLine()) +
                     ", over the limit of " + std::to_string(MaxImageBytes) + " bytes for a file",
                 TSeverity::Error);
     return 0;

@@ -16,6 +16,8 @@
 
 namespace velkorn {
 
+std::int32_t TPatcher::ScriptLine() const { return parser ? parser->lineNumber : 0; }
+
 int TPatcher::ParsePatchFile(const std::string& path) {
   warned_patch = false;
   warned_escape = false;

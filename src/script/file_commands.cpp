@@ -38,7 +38,7 @@ int TPatcher::FileCommand(bool executable) {
 }
 
 bool TPatcher::CheckFileOpen(const std::string& command, bool executable_required) {
-  const std::string line = std::to_string(parser ? parser->lineNumber : 0);
+  const std::string line = std::to_string(ScriptLine());
   if (executable_required && !(binary && binary->IsExecutable())) {
     HandleIssue("ERROR: encountered " + command + " command at line " + line +
                     " before an executable file was opened",

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "app/licence.h"
 #include "app/patcher.h"
 #include "frontend/console/cli_common.h"
 #include "frontend/console/commands.h"
@@ -127,7 +128,7 @@ std::optional<int> TakeOption(TRunSettings& settings, const std::string& name, c
     return 0;
   }
   if (name == "version") {
-    std::printf("%s\n", ApplicationTitleText);
+    std::printf("%s\n%s", ApplicationTitleText, LicenceNotice);
     return 0;
   }
   return std::nullopt;
