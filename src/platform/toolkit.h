@@ -102,8 +102,8 @@ class TToolkit {
   virtual void FileWritten(const TWriteReport& report) { (void)report; }
 };
 
-// The application title ("Velkorn v3.1"): window title, box captions and the
-// text written into patched executables.
+// The application title ("Velkorn v" and the version): window title, box
+// captions and the text written into patched executables.
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
 
