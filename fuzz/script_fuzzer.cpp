@@ -23,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ::close(descriptor);
   // Straight to the dispatcher: the program entry refuses files with zero
-  // bytes as scripts, and the fuzzer is after the dispatcher.
+  // bytes as scripts, and the fuzzer is after the dispatcher. Any bytes may
+  // ask anything; every dialog is cancelled.
   velkorn::StartUp();
-  velkorn::test::TScriptedToolkit toolkit;
+  velkorn::test::TScriptedToolkit toolkit([](const velkorn::test::TDialog&) {});
   {
     velkorn::TPatcher patcher(toolkit);
     patcher.ParsePatchFile(path);
