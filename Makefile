@@ -3,6 +3,8 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ifeq ($(CI),true)
@@ -12,10 +14,12 @@ endif
 # What the build and the tests need (dosbox runs the patched demo program).
 DEB_PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev zlib1g-dev libgtest-dev \
                libgmock-dev libbenchmark-dev libreadline-dev xvfb xauth dosbox
+# What `make fuzz` needs on top: clang with libFuzzer and the sanitizer runtimes.
+FUZZ_PACKAGES = clang-14 libclang-rt-14-dev python3
 # What `make screenshot` needs on top.
 SCREENSHOT_PACKAGES = imagemagick x11-utils xdotool openbox
 
-.PHONY: all build deps install-packages test asan run screenshot clean
+.PHONY: all build deps install-packages test asan fuzz run screenshot clean
 
 all: build
 
@@ -48,6 +52,15 @@ asan: deps
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# Builds every fuzz target in its own folder and runs each for FUZZ_SECONDS,
+# all side by side; `make fuzz FUZZ_SECONDS=600` for a long run.
+fuzz: deps
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FUZZ_PACKAGES)"
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVELKORN_FUZZ=ON -DVELKORN_GUI=OFF -DVELKORN_TESTS=OFF -DVELKORN_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target velkorn_fuzzers
+	tools/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 run: deps
 	$(MAKE) build
 	@tools/run_demo.sh $(BUILD)
@@ -59,4 +72,4 @@ screenshot: deps
 	tools/screenshot.sh $(BUILD) docs/screenshot.png
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
