@@ -14,12 +14,22 @@ endif
 # What the build and the tests need (dosbox runs the patched demo program).
 DEB_PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev zlib1g-dev libgtest-dev \
                libgmock-dev libbenchmark-dev libreadline-dev xvfb xauth dosbox
+# What the Windows build needs: the cross compiler, zlib and GoogleTest for
+# it, and Wine to run the tests.
+WINDOWS_PACKAGES = cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest \
+                   wine wine64
+WIN_BUILD  ?= build-windows
+WINE64     ?= /usr/lib/wine/wine64
+WINESERVER ?= /usr/lib/wine/wineserver
+# One Wine prefix inside the build folder, quiet, without the Mono and Gecko
+# installers that a new prefix would ask for.
+WINE_ENV = WINEPREFIX="$(abspath $(WIN_BUILD))/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # What `make fuzz` needs on top: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES = clang-14 libclang-rt-14-dev python3
 # What `make screenshot` needs on top.
 SCREENSHOT_PACKAGES = imagemagick x11-utils xdotool openbox
 
-.PHONY: all build deps install-packages test asan fuzz run screenshot clean
+.PHONY: all build deps install-packages test asan fuzz run screenshot windows windows-test clean
 
 all: build
 
@@ -71,5 +81,20 @@ screenshot: deps
 	$(MAKE) build
 	tools/screenshot.sh $(BUILD) docs/screenshot.png
 
+# The Windows programs, cross-built, and the zip for download.
+windows:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(WINDOWS_PACKAGES)"
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	cmake --build $(WIN_BUILD) --target windows_zip
+
+# The test suite built for Windows, run under Wine by ctest. One persistent
+# wineserver serves every test; it is stopped at the end.
+windows-test: windows
+	$(WINE_ENV) $(WINESERVER) -p
+	$(WINE_ENV) $(WINE64) wineboot --init >/dev/null 2>&1 || true
+	cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS); \
+	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

@@ -14,6 +14,11 @@ bool IsFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Size in bytes of a regular file, -1 when there is none.
 std::int64_t FileSize(const std::string& path);
+// Anything at the path, a dangling link included.
+bool PathExists(const std::string& path);
+// Why a script at the path cannot be read ("it is a directory", the
+// system's words for a missing file...), "" when it can.
+std::string UnreadableReason(const std::string& path);
 
 // Entry names of a directory in the order the system lists them, "." and ".."
 // included; empty when it cannot be listed.
@@ -21,6 +26,10 @@ std::vector<std::string> ListDirectory(const std::string& directory);
 
 // The absolute, lexically normal form of a path; "" stays "".
 std::string AbsolutePath(const std::string& path);
+// A key that is equal for two paths exactly when the system takes them for
+// the same name: the absolute path, with letter case folded where the file
+// system ignores it.
+std::string PathKey(const std::string& path);
 // Everything before the last "/" or "\" (without it); "" for a bare name.
 std::string DirectoryPart(const std::string& path);
 // The last component: everything after the last "/" or "\".

@@ -1,5 +1,7 @@
 #include "platform/filesystem.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <dirent.h>
@@ -23,6 +25,22 @@ std::int64_t FileSize(const std::string& path) {
   return static_cast<std::int64_t>(info.st_size);
 }
 
+bool PathExists(const std::string& path) {
+  struct stat info = {};
+  return !path.empty() && ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string UnreadableReason(const std::string& path) {
+  struct stat info = {};
+  if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return "it is a directory";
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (!probe) return std::strerror(errno);
+  std::fclose(probe);
+  return "";
+}
+
 std::vector<std::string> ListDirectory(const std::string& directory) {
   std::vector<std::string> names;
   if (directory.empty()) return names;
@@ -41,27 +59,6 @@ std::string AbsolutePath(const std::string& path) {
   return absolute.lexically_normal().string();
 }
 
-namespace {
-std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
-}  // namespace
-
-std::string DirectoryPart(const std::string& path) {
-  const std::size_t at = LastSeparator(path);
-  if (at == std::string::npos) return "";
-  if (at == 0) return path.substr(0, 1);
-  return path.substr(0, at);
-}
-
-std::string StripDirectory(const std::string& path) {
-  const std::size_t at = LastSeparator(path);
-  return at == std::string::npos ? path : path.substr(at + 1);
-}
-
-std::string StripExtension(const std::string& name) {
-  const std::size_t dot = name.find_last_of('.');
-  const std::size_t separator = LastSeparator(name);
-  if (dot == std::string::npos || dot == 0 || (separator != std::string::npos && dot < separator)) return name;
-  return name.substr(0, dot);
-}
+std::string PathKey(const std::string& path) { return AbsolutePath(path); }
 
 }  // namespace velkorn

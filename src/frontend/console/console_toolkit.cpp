@@ -1,7 +1,5 @@
 #include "frontend/console/console_toolkit.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "frontend/console/terminal_prompt.h"
@@ -11,13 +9,6 @@
 namespace velkorn::cli {
 
 namespace {
-
-// Anything at the path, a dangling link included.
-bool Exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found &&
-         !error;
-}
 
 // A directory answers a save requester with the file's own name inside it.
 std::string SavePath(std::string path, const TFileRequest& request) {
@@ -189,13 +180,13 @@ std::string TConsoleToolkit::AnswerDump(const TFileRequest& request) {
 // A path an option gave: it never replaces a file written earlier in this
 // run, and an existing file only with --overwrite.
 std::string TConsoleToolkit::Answer(const std::string& path) {
-  if (answeredPaths.contains(AbsolutePath(path))) {
+  if (answeredPaths.contains(PathKey(path))) {
     return Refuse("not replacing " + Quoted(path) + ", written before in this run");
   }
-  if (!options.overwrite && Exists(path)) {
+  if (!options.overwrite && PathExists(path)) {
     return Refuse("not replacing existing file " + Quoted(path) + " (use --overwrite)");
   }
-  answeredPaths.insert(AbsolutePath(path));
+  answeredPaths.insert(PathKey(path));
   return path;
 }
 
@@ -208,7 +199,7 @@ std::string TConsoleToolkit::AskSave(const TFileRequest& request) {
     const std::string path = SavePath(*answer, request);
     if (IsDirectory(path)) {
       std::fprintf(err, "%s is a directory.\n", Quoted(path).c_str());
-    } else if (options.overwrite || !Exists(path)) {
+    } else if (options.overwrite || !PathExists(path)) {
       return path;
     } else {
       const std::optional<bool> replace = AskYesNo("Replace existing file " + Quoted(path) + "?", false);

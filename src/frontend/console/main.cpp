@@ -2,9 +2,10 @@
 #include <vector>
 
 #include "frontend/console/commands.h"
+#include "frontend/console/console_platform.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = velkorn::cli::ProgramArguments(argc, argv);
   if (!arguments.empty()) {
     const std::string command = arguments.front();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());

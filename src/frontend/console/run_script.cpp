@@ -1,17 +1,14 @@
 #include <getopt.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/entry.h"
 #include "app/patcher.h"
 #include "frontend/console/commands.h"
+#include "frontend/console/console_platform.h"
 #include "frontend/console/console_toolkit.h"
 #include "frontend/console/terminal_prompt.h"
 #include "platform/filesystem.h"
@@ -76,19 +73,7 @@ int UsageError(const std::string& message) {
 
 bool UseColor(bool no_color_option) {
   const char* no_color = std::getenv("NO_COLOR");
-  return !no_color_option && (no_color == nullptr || *no_color == '\0') && ::isatty(STDOUT_FILENO) == 1;
-}
-
-// Why the script cannot be read, or "" when it can.
-std::string Unreadable(const std::string& path) {
-  struct stat info = {};
-  if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return "it is a directory";
-  if (!S_ISREG(info.st_mode)) return "not a regular file";
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (!probe) return std::strerror(errno);
-  std::fclose(probe);
-  return "";
+  return !no_color_option && (no_color == nullptr || *no_color == '\0') && StdoutShowsColor();
 }
 
 enum TLongOnly : int {
@@ -160,7 +145,7 @@ int RunScript(const std::vector<std::string>& arguments) {
   if (!options.dumpDir.empty() && !IsDirectory(options.dumpDir)) {
     return UsageError("--dump-dir \"" + options.dumpDir + "\" is not a directory");
   }
-  if (const std::string why = Unreadable(script); !why.empty()) {
+  if (const std::string why = UnreadableReason(script); !why.empty()) {
     std::fprintf(stderr, "velkorn-cli: cannot read patch script \"%s\": %s\n", script.c_str(), why.c_str());
     return 2;
   }

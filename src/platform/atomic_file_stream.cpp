@@ -2,13 +2,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "platform/private/file_stream_posix.h"
+#include "platform/private/buffered_file_stream.h"
+#include "platform/private/native_file.h"
 
 namespace velkorn {
 
@@ -48,30 +44,19 @@ class TAtomicFileStreamImpl final : public TAtomicFileStream {
   bool Commit() override {
     if (!file_) return committed_;
     bool ok = Good() && file_->Flush();
-    if (ok && ::fsync(file_->Descriptor()) != 0) {
-      error_ = errno;
-      ok = false;
+    if (ok) {
+      error_ = file_->Sync();
+      ok = error_ == 0;
     }
     file_->Close();
     ok = ok && !file_->Failed();
     fileError_ = file_->Error();
     file_.reset();
     if (ok) {
-      // The temporary file was created private; give the result the mode the
-      // replaced file had, or the usual mode of a new file.
-      struct stat info = {};
-      mode_t mode = 0;
-      if (::stat(target_.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
-      } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-      }
-      ok = ::chmod(temporary_.c_str(), mode) == 0 && std::rename(temporary_.c_str(), target_.c_str()) == 0;
-      if (!ok) error_ = errno;
+      error_ = MoveTemporaryOver(temporary_, target_);
+      ok = error_ == 0;
     }
-    if (!ok) std::remove(temporary_.c_str());
+    if (!ok) RemoveFile(temporary_);
     committed_ = ok;
     return ok;
   }
@@ -81,7 +66,7 @@ class TAtomicFileStreamImpl final : public TAtomicFileStream {
     file_->Close();
     fileError_ = file_->Error();
     file_.reset();
-    std::remove(temporary_.c_str());
+    RemoveFile(temporary_);
   }
 
  private:
@@ -102,23 +87,15 @@ std::shared_ptr<TAtomicFileStream> TAtomicFileStream::Create(const std::string& 
     return nullptr;
   };
   if (path.empty()) return fail(SystemReason(ENOENT));
-  struct stat info = {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return fail(S_ISDIR(info.st_mode) ? SystemReason(EISDIR) : "not a regular file");
+  switch (KindOfTarget(path)) {
+    case TTargetKind::Directory: return fail(SystemReason(EISDIR));
+    case TTargetKind::Other: return fail("not a regular file");
+    case TTargetKind::FileOrNothing: break;
   }
-  std::string temporary = path + ".velkorn-XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  const int descriptor = ::mkstemp(name.data());
-  if (descriptor < 0) return fail(SystemReason(errno));
-  temporary.assign(name.data());
-  std::FILE* file = ::fdopen(descriptor, "wb");
-  if (!file) {
-    const int error = errno;
-    ::close(descriptor);
-    std::remove(temporary.c_str());
-    return fail(SystemReason(error));
-  }
+  std::string temporary;
+  int error = 0;
+  std::FILE* file = CreateTemporaryBeside(path, temporary, error);
+  if (!file) return fail(SystemReason(error));
   return std::make_shared<TAtomicFileStreamImpl>(path, temporary,
                                                  std::make_shared<TFileStream>(file, TOpenMode::Write, 0));
 }

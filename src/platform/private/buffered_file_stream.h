@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The buffered file stream of the POSIX platform layer, shared by plain file
-// streams and atomic file output. Not for use outside src/platform/.
+// The buffered file stream of the platform layer, shared by plain file
+// streams and atomic file output, on a std::FILE that the system's own part
+// (native_file.h) opened. Not for use outside src/platform/.
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/types.h>
-
+#include "platform/private/native_file.h"
 #include "platform/stream.h"
 
 namespace velkorn {
@@ -71,12 +71,12 @@ class TFileStream final : public TStream {
         bufferPos_ = position - bufferStart_;
         return position;
       }
-      if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) return -1;
+      if (!SeekFile(file_, position)) return -1;
       bufferStart_ = position;
       bufferPos_ = bufferLength_ = 0;
       return position;
     }
-    if (!FlushBuffer() || fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) return -1;
+    if (!FlushBuffer() || !SeekFile(file_, position)) return -1;
     bufferStart_ = position;
     return position;
   }
@@ -107,7 +107,8 @@ class TFileStream final : public TStream {
   bool Failed() const { return failed_; }
   // The errno of the first call that failed, 0 when none has.
   int Error() const { return error_; }
-  int Descriptor() const { return file_ ? fileno(file_) : -1; }
+  // Pushes the written bytes to the disk: 0, or the errno value of the failure.
+  int Sync() { return file_ ? SyncFile(file_) : EBADF; }
 
  private:
   static constexpr std::int64_t BufferBytes = 64 * 1024;

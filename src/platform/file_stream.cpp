@@ -3,22 +3,20 @@
 
 #include <string>
 
-#include <sys/stat.h>
-
-#include "platform/private/file_stream_posix.h"
+#include "platform/private/buffered_file_stream.h"
+#include "platform/private/native_file.h"
 
 namespace velkorn {
 
 TStreamPtr OpenFile(const std::string& path, TOpenMode mode) {
   if (path.empty()) return nullptr;
   if (mode == TOpenMode::Read) {
-    struct stat info = {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::int64_t size = 0;
+    std::FILE* file = OpenFileForReading(path, size);
     if (!file) return nullptr;
-    return std::make_shared<TFileStream>(file, mode, static_cast<std::int64_t>(info.st_size));
+    return std::make_shared<TFileStream>(file, mode, size);
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenFileForWriting(path);
   if (!file) return nullptr;
   return std::make_shared<TFileStream>(file, mode, 0);
 }
