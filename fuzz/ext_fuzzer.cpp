@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto image = velkorn::LoadExecutable(folder + "GAME1.EXE");
   velkorn::fuzz::Put("patcher.ini", Catalogue(image ? image->imagesize : 0));
 
-  velkorn::test::TScriptedToolkit toolkit;
+  velkorn::test::TScriptedToolkit toolkit(velkorn::fuzz::CancelQuietly);
   // The dump, then the save of the finished file; the overlap check is run.
   toolkit.fileAnswers = {folder + "d.bin", folder + "out.exe"};
   toolkit.confirmAnswers = {true};

@@ -53,6 +53,9 @@ inline void Put(const std::string& name, const void* data, std::size_t size) {
 
 inline void Put(const std::string& name, const std::string& text) { Put(name, text.data(), text.size()); }
 
+// Any bytes may ask anything: a dialog with no queued answer is cancelled.
+inline void CancelQuietly(const test::TDialog&) {}
+
 // Runs the script text as the program does, every requester and question
 // answered from the queues given (an empty queue cancels).
 inline void RunScriptText(const std::uint8_t* data, std::size_t size, test::TScriptedToolkit& toolkit) {

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velkorn::test::TScriptedToolkit toolkit;
+  velkorn::test::TScriptedToolkit toolkit(velkorn::fuzz::CancelQuietly);
   velkorn::fuzz::RunScriptText(data, size, toolkit);
   return 0;
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const velkorn::fuzz::TSplit input = velkorn::fuzz::SplitAtZero(data, size);
   velkorn::fuzz::Put("patcher.ini", input.first);
-  velkorn::test::TScriptedToolkit toolkit;
+  velkorn::test::TScriptedToolkit toolkit(velkorn::fuzz::CancelQuietly);
   velkorn::fuzz::RunScriptText(reinterpret_cast<const std::uint8_t*>(input.second.data()),
                                input.second.size(), toolkit);
   return 0;
