@@ -42,7 +42,7 @@ SCREENSHOT_PACKAGES = imagemagick x11-utils xdotool openbox
 # the checkers of what the package holds (desktop entry, MIME type, manual
 # pages, shell completion).
 DEB_TOOL_PACKAGES = dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info libglib2.0-bin \
-                    libxml2-utils man-db groff-base bash-completion
+                    libxml2-utils man-db groff-base bash-completion python3
 
 # make install [PREFIX=/usr/local] [DESTDIR=staging folder]
 PREFIX     ?= /usr/local
