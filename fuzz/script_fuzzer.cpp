@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/entry.h"
+#include "app/patcher.h"
 #include "support/scripted_toolkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,8 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   ::close(descriptor);
-  velkorn::test::TScriptedToolkit toolkit;
-  velkorn::RunProgram({path}, toolkit);
+  // Straight to the dispatcher: the program entry refuses files with zero
+  // bytes as scripts, and the fuzzer is after the dispatcher. Any bytes may
+  // ask anything; every dialog is cancelled.
+  velkorn::StartUp();
+  velkorn::test::TScriptedToolkit toolkit([](const velkorn::test::TDialog&) {});
+  {
+    velkorn::TPatcher patcher(toolkit);
+    patcher.ParsePatchFile(path);
+    patcher.ShowLoop();
+  }
   ::unlink(path);
   return 0;
 }

@@ -54,6 +54,14 @@ struct TFileRequest {
   bool IsSave() const { return kind == TRequestKind::SaveFile || kind == TRequestKind::SaveDump; }
 };
 
+// The outcome of a save or a dump, told once the write is over.
+struct TWriteReport {
+  TRequestKind kind = TRequestKind::SaveFile;  // SaveFile or SaveDump
+  std::string path;                            // as the requester returned it
+  bool written = false;                        // the whole file is at path
+  std::string reason;                          // why not, in the system's words
+};
+
 class TToolkit {
  public:
   virtual ~TToolkit() = default;
@@ -87,6 +95,11 @@ class TToolkit {
   // The chosen path, or "" when cancelled. A save requester asks before it
   // replaces an existing file.
   virtual std::string RequestFile(const TFileRequest& request) = 0;
+
+  // After each save or dump that a requester answered with a path. The log
+  // rows stay as they are; this carries what they do not say (where a dump
+  // went, why a write failed) to front ends that have another channel.
+  virtual void FileWritten(const TWriteReport& report) { (void)report; }
 };
 
 // The application title ("Velkorn v" and the version): window title, box

@@ -116,6 +116,13 @@ lintian_errors() {
   lintian --fail-on error "$deb"
 }
 
+# The icons are committed output of their generator: the package's copies
+# must be what it draws now.
+icons_drawn() {
+  python3 "$source_dir/tools/gen_app_icon.py" "$work/icons" >/dev/null || fail "the generator failed"
+  diff -r "$work/icons" "$root/usr/share/icons/hicolor" || fail "run tools/gen_app_icon.py and commit its output"
+}
+
 # --- the programs ------------------------------------------------------------------
 
 versions() {
@@ -282,6 +289,7 @@ completion() {
 check "package holds the programs, entry, type, icons, pages, completion, docs" contents
 check "depends on Debian runtime packages, suggests dosbox" relations
 check "lintian reports no error" lintian_errors
+check "icons are what tools/gen_app_icon.py draws" icons_drawn
 check "velkorn-cli and velkorn --version: name, version, licence" versions
 check "programs use system libraries only" system_libraries
 check "unpacked velkorn-cli runs the demo" demo_run

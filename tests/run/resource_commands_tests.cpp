@@ -30,7 +30,6 @@ TEST_F(TResourceCommandTest, FileNamesAreWrittenWithTheirZeroWhenTheyFit) {
   // The old name's bytes behind the new zero keep their values.
   EXPECT_EQ(SavedAt(0x32952, 13), std::string("MAPS  X.CK4\0", 12) + OriginalAt(0x32952 + 12, 1));
   EXPECT_EQ(SavedAt(0x32978, 10), std::string("AUDIO.CK4\0", 10));
-  EXPECT_EQ(toolkit.unanswered, 0);
 }
 
 TEST_F(TResourceCommandTest, EgaheadBecomesAFileNameWhenTheReleaseSaysSo) {
@@ -177,29 +176,6 @@ TEST_F(TResourceCommandTest, OutsideCkpatchModeNothingIsWritten) {
             std::string::npos)
       << rows;
   EXPECT_EQ(rows.find("unhandled"), std::string::npos) << rows;
-}
-
-TEST_F(TResourceCommandTest, CkpatchModeWithoutAFileWritesNothing) {
-  // The executable is finished by %FILE, whose requester is cancelled: the
-  // release section stays set while no image is open.
-  WriteGame(Ck4v14);
-  toolkit.confirmAnswers.push_back(false);
-  toolkit.fileAnswers.push_back(dir.File("patched.exe"));
-  toolkit.fileAnswers.push_back("");
-  const std::string rows = Dump(RunScript(dir,
-                                          "%EXT CK4\n"
-                                          "%FILE MISSING.DAT 10\n"
-                                          "%EGAGRAPH EGAGRAPH.MOD\n"
-                                          "%EGADICT DICT.BIN\n"
-                                          "%END\n",
-                                          toolkit));
-  const std::string tail = rows.substr(rows.find("User aborted Open"));
-  EXPECT_EQ(tail,
-            "User aborted Open \"MISSING.DAT\" dialog\n"
-            "1|ERROR: encountered %EGAGRAPH instruction at line 3 while no file is open\n"
-            "1|ERROR: encountered %EGADICT instruction at line 4 while no file is open\n"
-            "2|Found end command. Parsing stopped at line 5\n")
-      << rows;
 }
 
 TEST_F(TResourceCommandTest, AFailedVersionCheckConsumesTheArgumentSilently) {

@@ -1,5 +1,8 @@
 #include "frontend/console/console_toolkit.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "frontend/console/terminal_prompt.h"
@@ -112,7 +115,9 @@ void TConsoleToolkit::SetFocus(TGadget) {}
 TEvent TConsoleToolkit::WaitEvent() { return {TEventKind::Terminate, 0}; }
 
 void TConsoleToolkit::AddRow(TGadget, const std::string& text, TSeverity severity) {
-  if (severity == TSeverity::Error) ++errorRows;
+  const bool declined = std::exchange(declinedSave, false) && text == "Patched file was NOT saved";
+  if (severity == TSeverity::Error && !declined) ++errorRows;
+  if (severity == TSeverity::Warning) ++warningRows;
   if (options.quiet && !TagOf(severity).quiet) return;
   const std::string row = options.json ? FormatJsonRow(text, severity) : FormatPlainRow(text, severity, options.color);
   std::fwrite(row.data(), 1, row.size(), out);
@@ -127,12 +132,17 @@ void TConsoleToolkit::Notify(const std::string& text) {
 
 bool TConsoleToolkit::Confirm(const std::string& text) {
   if (options.overlapCheck) return *options.overlapCheck;
-  if (!options.interactive) return true;
+  if (!options.interactive || options.writes != TWritePolicy::Options) return true;
   std::fflush(out);
   return AskYesNo(text, true).value_or(false);
 }
 
 std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
+  if (request.IsSave() && options.writes == TWritePolicy::Never) {
+    declinedSave = request.kind == TRequestKind::SaveFile;
+    return "";
+  }
+  if (request.IsSave() && options.writes == TWritePolicy::OverCopy) return AnswerInCopy(request);
   switch (request.kind) {
     case TRequestKind::SaveFile:
       if (!options.output.empty()) return AnswerSave(request);
@@ -153,13 +163,53 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
     options.opens.pop_front();
     return path;
   }
-  if (!options.interactive) return "";
+  if (!options.interactive || options.writes == TWritePolicy::OverCopy) return "";
   std::fflush(out);
   return AskPath(request.prompt, request.initialPath).value_or("");
 }
 
+void TConsoleToolkit::FileWritten(const TWriteReport& report) {
+  std::fflush(out);
+  if (!report.written) {
+    // Only a completed write keeps a later file of the run off its path.
+    answeredPaths.erase(PathKey(report.path));
+    std::fprintf(err, "velkorn-cli: cannot write %s: %s\n", Quoted(report.path).c_str(),
+                 report.reason.empty() ? "the write failed" : report.reason.c_str());
+    return;
+  }
+  if (report.kind == TRequestKind::SaveDump) {
+    std::fprintf(err, "velkorn-cli: dump written to %s\n", Quoted(report.path).c_str());
+  } else {
+    savedFiles.push_back(report.path);
+  }
+}
+
 std::string TConsoleToolkit::AnswerSave(const TFileRequest& request) {
-  return Answer(SavePath(options.output, request));
+  // "-o build/" names a folder, which is made when it is missing.
+  const std::string& output = options.output;
+  if (output.back() == '/' && !IsDirectory(output)) {
+    std::error_code error;
+    std::filesystem::create_directories(output, error);
+    if (error) {
+      std::fflush(out);
+      std::fprintf(err, "velkorn-cli: cannot create directory %s: %s\n", Quoted(output).c_str(),
+                   error.message().c_str());
+    }
+  }
+  return Answer(SavePath(output, request));
+}
+
+// play: a file goes back over its own copy, and nothing leaves the copy's
+// folder, whatever path the script gave.
+std::string TConsoleToolkit::AnswerInCopy(const TFileRequest& request) {
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(options.copyRoot, error);
+  const std::filesystem::path target = std::filesystem::weakly_canonical(request.initialPath, error);
+  const auto [root_end, unused] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+  if (error || root_end != root.end() || target == root || IsDirectory(target.string())) {
+    return Refuse("not writing " + Quoted(request.initialPath) + " outside the copy of the game folder");
+  }
+  return target.string();
 }
 
 // The script names the dump, so only the last component of its name is taken:

@@ -9,10 +9,18 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit.h"
 
 namespace velkorn::cli {
+
+// Who answers save and dump requesters.
+enum class TWritePolicy {
+  Options,   // -o and --dump-dir, else the terminal, else nothing is written
+  Never,     // check: nothing is written, and an unsaved file is no error
+  OverCopy,  // play: every file over its own copy inside the copy's folder
+};
 
 struct TConsoleOptions {
   bool json = false;
@@ -24,6 +32,8 @@ struct TConsoleOptions {
   std::deque<std::string> opens;    // --open: answers open requesters in order
   bool overwrite = false;           // an existing file may be replaced
   std::optional<bool> overlapCheck; // answer to the overlap-check confirm box
+  TWritePolicy writes = TWritePolicy::Options;
+  std::string copyRoot;             // play: the folder that every write stays in
 };
 
 class TConsoleToolkit final : public TToolkit {
@@ -44,14 +54,21 @@ class TConsoleToolkit final : public TToolkit {
   void Notify(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   std::string RequestFile(const TFileRequest& request) override;
+  void FileWritten(const TWriteReport& report) override;
 
+  // Error rows, except, under TWritePolicy::Never, the "NOT saved" rows of
+  // the saves it declined.
   int ErrorRows() const { return errorRows; }
+  int WarningRows() const { return warningRows; }
+  // The files saved (not dumps), in order, as the requesters were answered.
+  const std::vector<std::string>& SavedFiles() const { return savedFiles; }
   // Files the user asked for (with -o or --dump-dir) that were not written
   // because that would have replaced a file or left the chosen directory.
   int RefusedWrites() const { return refusedWrites; }
 
  private:
   std::string AnswerSave(const TFileRequest& request);
+  std::string AnswerInCopy(const TFileRequest& request);
   std::string AnswerDump(const TFileRequest& request);
   std::string AskSave(const TFileRequest& request);
   std::string Refuse(const std::string& why);
@@ -64,7 +81,10 @@ class TConsoleToolkit final : public TToolkit {
   TConsoleOptions options;
   std::FILE* out = nullptr;
   std::FILE* err = nullptr;
+  std::vector<std::string> savedFiles;
+  bool declinedSave = false;  // the next "NOT saved" row is the check's own doing
   int errorRows = 0;
+  int warningRows = 0;
   int refusedWrites = 0;
   int nextGadget = 1;
 };
