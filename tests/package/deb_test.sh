@@ -202,6 +202,18 @@ mime_detection() {
   done
 }
 
+# The application a file manager picks for patch scripts, from the desktop
+# entry alone (no other application or user choice in the way).
+default_application() {
+  local apps=$work/apps/applications out
+  mkdir -p "$apps" && cp "$root/usr/share/applications/velkorn.desktop" "$apps/" &&
+    update-desktop-database "$apps" || fail "update-desktop-database failed"
+  # GLib lists an entry only when its program is on PATH.
+  out=$(PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="$work/mime-data:$work/apps" XDG_DATA_HOME=$work/no-home \
+    XDG_CONFIG_HOME=$work/no-home XDG_CONFIG_DIRS=$work/no-home gio mime "$mime_type" 2>/dev/null)
+  grep -q "^Default application for .*: velkorn.desktop$" <<<"$out" || fail "$out"
+}
+
 # --- manual pages ---------------------------------------------------------------------
 
 man_pages_render() {
@@ -296,6 +308,7 @@ check "unpacked velkorn-cli runs the demo" demo_run
 check "desktop-file-validate accepts the desktop entry" desktop_entry
 check "MIME package is valid XML and names the *.pat glob" mime_package
 check "MIME database takes scripts for patch scripts, GIMP patterns stay" mime_detection
+check "patch scripts open with velkorn.desktop" default_application
 check "man --warnings renders both pages cleanly" man_pages_render
 check "velkorn-cli.1 describes every option of velkorn-cli --help" man_cli_options
 check "velkorn-cli.1 describes every subcommand and its options" man_cli_commands
