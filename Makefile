@@ -27,7 +27,7 @@ FORMAT_PACKAGES = clang-format-14
 # What the Windows build needs: the cross compiler, zlib and GoogleTest for
 # it, and Wine to run the tests.
 WINDOWS_PACKAGES = cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest \
-                   wine wine64
+                   wine wine64 xvfb
 WIN_BUILD  ?= build-windows
 WINE64     ?= /usr/lib/wine/wine64
 WINESERVER ?= /usr/lib/wine/wineserver
@@ -49,7 +49,7 @@ PREFIX     ?= /usr/local
 DEB_BUILD  ?= build-deb
 
 .PHONY: all build deps install-packages test test-clang asan fuzz format format-check run screenshot \
-        install deb deb-test windows windows-test clean
+        screenshot-windows install deb deb-test windows windows-test clean
 
 all: build
 
@@ -118,6 +118,11 @@ screenshot: deps
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(SCREENSHOT_PACKAGES)"
 	$(MAKE) build
 	tools/screenshot.sh $(BUILD) docs/screenshot.png
+
+# The same window of velkorn.exe, under Wine.
+screenshot-windows: windows
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(SCREENSHOT_PACKAGES)"
+	tools/screenshot_windows.sh $(WIN_BUILD) docs/screenshot-windows.png
 
 install: deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
