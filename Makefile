@@ -104,8 +104,7 @@ format-check:
 # all side by side; `make fuzz FUZZ_SECONDS=600` for a long run.
 fuzz: deps
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FUZZ_PACKAGES)"
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVELKORN_FUZZ=ON -DVELKORN_GUI=OFF -DVELKORN_TESTS=OFF -DVELKORN_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --preset fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target velkorn_fuzzers
 	tools/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
