@@ -100,6 +100,11 @@ class TToolkit {
   // rows stay as they are; this carries what they do not say (where a dump
   // went, why a write failed) to front ends that have another channel.
   virtual void FileWritten(const TWriteReport& report) { (void)report; }
+
+  // The dispatcher finished a script command: a front end that holds rows
+  // back for speed shows them now, so that a reader sees each command's rows
+  // as soon as it is done.
+  virtual void CommandDone() {}
 };
 
 // The application title ("Velkorn v" and the version): window title, box

@@ -122,7 +122,17 @@ void TConsoleToolkit::AddRow(TGadget, const std::string& text, TSeverity severit
   const std::string row = options.json ? FormatJsonRow(text, severity) : FormatPlainRow(text, severity, options.color);
   std::fwrite(row.data(), 1, row.size(), out);
   std::fputc('\n', out);
-  std::fflush(out);
+  // Rows for a file or a pipe stay in the stream's buffer until the command
+  // is done: one system call per row took as long as the run itself.
+  if (options.liveRows) {
+    std::fflush(out);
+  } else {
+    rowsHeld = true;
+  }
+}
+
+void TConsoleToolkit::CommandDone() {
+  if (std::exchange(rowsHeld, false)) std::fflush(out);
 }
 
 void TConsoleToolkit::Notify(const std::string& text) {
@@ -150,6 +160,7 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
     case TRequestKind::SaveDump:
       if (!options.dumpDir.empty()) return AnswerDump(request);
       if (options.interactive) return AskSave(request);
+      std::fflush(out);
       std::fprintf(err, "velkorn-cli: %s not written (use --dump-dir DIR)\n",
                    Quoted(StripDirectory(request.initialPath)).c_str());
       return "";
@@ -267,9 +278,19 @@ std::string TConsoleToolkit::Refuse(const std::string& why) {
   return "";
 }
 
+// Printable ASCII on one line: shown as it is (most rows are).
+bool IsPlainLine(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 std::string FormatPlainRow(const std::string& text, TSeverity severity, bool color) {
   const TTag& tag = TagOf(severity);
   const std::string tag_text = tag.text;
+  if (!(color && *tag.color) && IsPlainLine(text)) {
+    std::string row;
+    row.reserve(tag_text.size() + text.size() + 1);
+    return row.append(tag_text).append(text);
+  }
   std::string row;
   if (color && *tag.color) {
     // Only the word is coloured; the blank after it stays plain.
@@ -283,7 +304,19 @@ std::string FormatPlainRow(const std::string& text, TSeverity severity, bool col
 std::string FormatJsonRow(const std::string& text, TSeverity severity) {
   static constexpr char Hex[] = "0123456789abcdef";
   std::string row = "{\"severity\": " + std::to_string(SeverityNumber(severity)) + ", \"text\": \"";
-  for (const char c : text) {
+  row.reserve(row.size() + text.size() + 16);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    // Runs of characters that need no escape are copied at once.
+    const auto needs_escape = [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\';
+    };
+    const auto run_end = static_cast<std::size_t>(
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), needs_escape) - text.begin());
+    row.append(text, at, run_end - at);
+    at = run_end;
+    if (at == text.size()) break;
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
     switch (byte) {
       case '"': row += "\\\""; break;

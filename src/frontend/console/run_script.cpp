@@ -169,6 +169,7 @@ int RunScript(const std::vector<std::string>& arguments) {
   if (const int status = CheckScriptArgument(program, script); status != 0) return status;
   console.color = !console.json && UseColor(settings.noColor);
   console.interactive = StdinIsTerminal();
+  console.liveRows = StdoutIsTerminal();
   TConsoleToolkit toolkit(console, stdout, stderr);
   RunProgram({script}, toolkit);
   return toolkit.ErrorRows() > 0 || toolkit.RefusedWrites() > 0 ? 1 : 0;
@@ -189,6 +190,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   console.writes = TWritePolicy::Never;
   console.color = !console.json && UseColor(settings.noColor);
   console.interactive = StdinIsTerminal();
+  console.liveRows = StdoutIsTerminal();
   TConsoleToolkit toolkit(console, stdout, stderr);
   RunProgram({script}, toolkit);
   const bool failed = toolkit.ErrorRows() > 0 || (settings.strict && toolkit.WarningRows() > 0);
