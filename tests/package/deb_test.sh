@@ -116,6 +116,13 @@ lintian_errors() {
   lintian --fail-on error "$deb"
 }
 
+# The icons are committed output of their generator: the package's copies
+# must be what it draws now.
+icons_drawn() {
+  python3 "$source_dir/tools/gen_app_icon.py" "$work/icons" >/dev/null || fail "the generator failed"
+  diff -r "$work/icons" "$root/usr/share/icons/hicolor" || fail "run tools/gen_app_icon.py and commit its output"
+}
+
 # --- the programs ------------------------------------------------------------------
 
 versions() {
@@ -193,6 +200,18 @@ mime_detection() {
       sed -n 's/.*standard::content-type: //p')
     [ "$got" = "$want" ] || fail "$file is taken for '$got', not '$want'"
   done
+}
+
+# The application a file manager picks for patch scripts, from the desktop
+# entry alone (no other application or user choice in the way).
+default_application() {
+  local apps=$work/apps/applications out
+  mkdir -p "$apps" && cp "$root/usr/share/applications/velkorn.desktop" "$apps/" &&
+    update-desktop-database "$apps" || fail "update-desktop-database failed"
+  # GLib lists an entry only when its program is on PATH.
+  out=$(PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="$work/mime-data:$work/apps" XDG_DATA_HOME=$work/no-home \
+    XDG_CONFIG_HOME=$work/no-home XDG_CONFIG_DIRS=$work/no-home gio mime "$mime_type" 2>/dev/null)
+  grep -q "^Default application for .*: velkorn.desktop$" <<<"$out" || fail "$out"
 }
 
 # --- manual pages ---------------------------------------------------------------------
@@ -282,12 +301,14 @@ completion() {
 check "package holds the programs, entry, type, icons, pages, completion, docs" contents
 check "depends on Debian runtime packages, suggests dosbox" relations
 check "lintian reports no error" lintian_errors
+check "icons are what tools/gen_app_icon.py draws" icons_drawn
 check "velkorn-cli and velkorn --version: name, version, licence" versions
 check "programs use system libraries only" system_libraries
 check "unpacked velkorn-cli runs the demo" demo_run
 check "desktop-file-validate accepts the desktop entry" desktop_entry
 check "MIME package is valid XML and names the *.pat glob" mime_package
 check "MIME database takes scripts for patch scripts, GIMP patterns stay" mime_detection
+check "patch scripts open with velkorn.desktop" default_application
 check "man --warnings renders both pages cleanly" man_pages_render
 check "velkorn-cli.1 describes every option of velkorn-cli --help" man_cli_options
 check "velkorn-cli.1 describes every subcommand and its options" man_cli_commands
