@@ -56,7 +56,7 @@ constexpr const char* Usage =
     "      --no-color          no colour (colour is used only when standard output\n"
     "                          is a terminal and NO_COLOR is not set)\n"
     "  -h, --help              show this help and exit\n"
-    "      --version           print the program's name and version and exit\n"
+    "      --version           print the program's name, version and licence and exit\n"
     "  --                      end of the options: the next argument is the script\n"
     "\n"
     "Requesters: when standard input is a terminal, a requester that no option\n"
