@@ -24,8 +24,17 @@ WINESERVER ?= /usr/lib/wine/wineserver
 WINE_ENV = WINEPREFIX="$(abspath $(WIN_BUILD))/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # What `make screenshot` needs on top.
 SCREENSHOT_PACKAGES = imagemagick x11-utils xdotool openbox
+# What `make deb` and `make deb-test` need on top: the packaging tools, and
+# the checkers of what the package holds (desktop entry, MIME type, manual
+# pages, shell completion).
+DEB_TOOL_PACKAGES = dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info libglib2.0-bin \
+                    libxml2-utils man-db groff-base bash-completion
 
-.PHONY: all build deps install-packages test asan run screenshot windows windows-test clean
+# make install [PREFIX=/usr/local] [DESTDIR=staging folder]
+PREFIX     ?= /usr/local
+DEB_BUILD  ?= build-deb
+
+.PHONY: all build deps install-packages test asan run screenshot install deb deb-test windows windows-test clean
 
 all: build
 
@@ -68,6 +77,29 @@ screenshot: deps
 	$(MAKE) build
 	tools/screenshot.sh $(BUILD) docs/screenshot.png
 
+install: deps
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# The Debian package, built with the distribution's hardening flags into
+# $(DEB_BUILD)/ and copied to the top folder.
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+deb: deps
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEB_TOOL_PACKAGES)"
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DVELKORN_TESTS=OFF -DVELKORN_BENCH=OFF -DVELKORN_PACKAGE_DEB=ON \
+	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/package/*.deb
+	cd $(DEB_BUILD) && cpack -G DEB -B "$(CURDIR)/$(DEB_BUILD)/package"
+	cp $(DEB_BUILD)/package/*.deb .
+
+# Builds the package and checks what it holds, without installing it.
+deb-test: deb
+	tests/package/deb_test.sh $(DEB_BUILD)/package/*.deb
+
 # The Windows programs, cross-built, and the zip for download.
 windows:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(WINDOWS_PACKAGES)"
@@ -84,4 +116,4 @@ windows-test: windows
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WIN_BUILD)

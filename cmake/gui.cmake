@@ -12,6 +12,11 @@ velkorn_warnings(velkorn_qt)
 
 add_executable(velkorn ${CMAKE_SOURCE_DIR}/src/frontend/qt/main.cpp)
 target_link_libraries(velkorn PRIVATE velkorn_qt)
+# The window icon, from the same pictures as the installed icon theme.
+set(VELKORN_ICON_DIR ${CMAKE_SOURCE_DIR}/data/icons/hicolor)
+qt_add_resources(velkorn velkorn_icons PREFIX /icons BASE ${VELKORN_ICON_DIR} FILES
+  ${VELKORN_ICON_DIR}/16x16/apps/velkorn.png ${VELKORN_ICON_DIR}/32x32/apps/velkorn.png
+  ${VELKORN_ICON_DIR}/48x48/apps/velkorn.png ${VELKORN_ICON_DIR}/256x256/apps/velkorn.png)
 velkorn_warnings(velkorn)
 
 if(VELKORN_TESTS AND TARGET Qt6::Test)

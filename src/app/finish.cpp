@@ -4,13 +4,12 @@
 #include "app/patcher.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"
-#include "script/parser.h"
 #include "stream/text.h"
 
 namespace velkorn {
 
 int TPatcher::FinishBinary(bool ended_by_end) {
-  const std::string line = std::to_string(parser ? parser->lineNumber : 0);
+  const std::string line = std::to_string(ScriptLine());
   if (!binary) {
     if (ended_by_end) HandleIssue("Found end command. Parsing stopped at line " + line, TSeverity::Note);
   } else {
@@ -27,24 +26,17 @@ int TPatcher::FinishBinary(bool ended_by_end) {
       // The file is written beside the target and renamed over it only when
       // every byte arrived, so a full disk never leaves a half-written file
       // or destroys the one that was there.
-      if (binary->Write(path)) {
+      const auto saved = binary->Write(path);
+      ShowNotices(*binary);
+      if (saved) {
         HandleIssue("Patched file was saved to " + Quoted(path), TSeverity::Note);
       } else {
         HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
       }
     }
-    CloseBinary();
+    EndFile(TFileEnd::Closed);
   }
   toolkit.SetStatusText(win, "Parsing patch script...");
-  return 0;
-}
-
-int TPatcher::CloseBinary() {
-  binary.reset();
-  io_name.clear();
-  io_url.clear();
-  io_position = 0;
-  PatchList.clear();
   return 0;
 }
 

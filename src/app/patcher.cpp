@@ -6,16 +6,11 @@
 
 namespace velkorn {
 
-namespace {
-void ForwardNotice(void* context, const std::string& text) { static_cast<TToolkit*>(context)->Notify(text); }
-}  // namespace
-
 TPatcher::TPatcher(TToolkit& toolkit_ref) : toolkit(toolkit_ref), ini(LoadCatalogue()) {
   BuildWindow();
-  SetNoticeHandler(ForwardNotice, &toolkit);
 }
 
-TPatcher::~TPatcher() { SetNoticeHandler(nullptr, nullptr); }
+TPatcher::~TPatcher() = default;
 
 void TPatcher::BuildWindow() {
   win = toolkit.CreateWindow(ApplicationTitle() + " - Message Log", 0, 0, 800, 480);

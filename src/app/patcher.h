@@ -22,6 +22,17 @@ class TBinary;
 class TIniParser;
 class TParser;
 
+// How the current file stops being current.
+enum class TFileEnd {
+  // Finished (saved or not): its name, path, position and patch records go
+  // with it.
+  Closed,
+  // Dropped unsaved (%ABORT, a failed %NEWPARAS, a file of the wrong size or
+  // release): its name, path and records stay, as later messages still name
+  // the file, until the next file begins.
+  Abandoned,
+};
+
 class TPatcher {
  public:
   explicit TPatcher(TToolkit& toolkit_ref);
@@ -41,8 +52,17 @@ class TPatcher {
   int MessagesToIssues();
   int ProcessMessages(TBinary* image, std::int32_t line);
   int FlushMessages();
+  // Shows the notices the image queued, each in a modal box; called right
+  // after every load and write, which are the operations that raise them.
+  void ShowNotices(TBinary& image);
+  // app/current_file.cpp: the image becomes the current file, with its name,
+  // its path, position 0, no patch records and no release identified.
+  void BeginFile(std::shared_ptr<TBinary> image, const std::string& name, const std::string& url);
+  // The current file is released; see TFileEnd for what stays.
+  void EndFile(TFileEnd how);
+  // Leaves CKPATCH mode: no release, no %VERSION gate.
+  void ClearRelease();
   // app/finish.cpp
-  int CloseBinary();
   int FinishBinary(bool ended_by_end);
   // script/file_commands.cpp
   int PatchFile(const std::string& name, const std::string& command, std::int32_t line,
@@ -74,6 +94,8 @@ class TPatcher {
   bool CheckFileOpen(const std::string& command, bool executable_required);
   // script/dispatcher.cpp
   int ParsePatchFile(const std::string& path);
+  // The line of the script being read; 0 before a script is read.
+  std::int32_t ScriptLine() const;
   // app/show_loop.cpp
   int ShowLoop();
 
@@ -121,6 +143,7 @@ class TPatcher {
   void UnhandledToken();
   // script/make_file_command.cpp
   void MakeFileCommand();
+  // script/no_msg_command.cpp
   void NoMsgCommand();
   // script/file_commands.cpp
   void PatchFileCommand();
@@ -130,8 +153,13 @@ class TPatcher {
   // script/resource_commands.cpp: true when the resource or level command
   // can write (CKPATCH mode and a file); otherwise reports why.
   bool CheckCkpatchCommand(const std::string& command);
-  // Drops the current file without saving it (failed %NEWPARAS).
-  void AbandonBinary();
+  // Reads a resource command's one argument into `token`; true when the
+  // command is to be carried out (not skipped by %VERSION, and
+  // CheckCkpatchCommand agrees).
+  bool ReadResourceArgument(const std::string& command);
+  // script/patch_command.cpp: the first raw %PATCH or %PATCHFILE in a known
+  // release without a %VERSION gets a warning.
+  void WarnRawCommandWithoutVersion(const std::string& command);
   // Builds the window and binds the issue handler (app/window.cpp).
   void BuildWindow();
 };

@@ -14,6 +14,17 @@ namespace velkorn {
 
 namespace {
 
+// The value of a key as `parse` reads it. A missing or empty key gives the
+// default, which a parser that adds what it is asked for also stores.
+template <typename TValue, typename TParse>
+TValue GetNumber(TIniParser& ini, const std::string& section, const std::string& key, TValue default_value,
+                 TParse parse, int (TIniParser::*set)(const std::string&, const std::string&, TValue)) {
+  const std::string text = ini.GetString(section, key, "");
+  if (!text.empty()) return parse(text);
+  if (ini._add) (ini.*set)(section, key, default_value);
+  return default_value;
+}
+
 // Text to a floating value the C way ("1.5", "-2e3", " 7"), independent of
 // the locale; text that does not start with a number gives 0.
 template <typename TFloat>
@@ -148,10 +159,7 @@ int TIniParser::SetString(const std::string& section, const std::string& key, co
 
 std::int32_t TIniParser::GetInt(const std::string& section, const std::string& key,
                                 std::int32_t default_value) {
-  const std::string text = GetString(section, key, "");
-  if (!text.empty()) return ParseIntegerText<std::int32_t>(text);
-  if (_add) SetInt(section, key, default_value);
-  return default_value;
+  return GetNumber(*this, section, key, default_value, ParseIntegerText<std::int32_t>, &TIniParser::SetInt);
 }
 
 int TIniParser::SetInt(const std::string& section, const std::string& key, std::int32_t value) {
@@ -160,10 +168,7 @@ int TIniParser::SetInt(const std::string& section, const std::string& key, std::
 
 std::int64_t TIniParser::GetLong(const std::string& section, const std::string& key,
                                  std::int64_t default_value) {
-  const std::string text = GetString(section, key, "");
-  if (!text.empty()) return ParseIntegerText<std::int64_t>(text);
-  if (_add) SetLong(section, key, default_value);
-  return default_value;
+  return GetNumber(*this, section, key, default_value, ParseIntegerText<std::int64_t>, &TIniParser::SetLong);
 }
 
 int TIniParser::SetLong(const std::string& section, const std::string& key, std::int64_t value) {
@@ -171,10 +176,7 @@ int TIniParser::SetLong(const std::string& section, const std::string& key, std:
 }
 
 float TIniParser::GetFloat(const std::string& section, const std::string& key, float default_value) {
-  const std::string text = GetString(section, key, "");
-  if (!text.empty()) return ParseIniFloat<float>(text);
-  if (_add) SetFloat(section, key, default_value);
-  return default_value;
+  return GetNumber(*this, section, key, default_value, ParseIniFloat<float>, &TIniParser::SetFloat);
 }
 
 int TIniParser::SetFloat(const std::string& section, const std::string& key, float value) {
@@ -182,10 +184,7 @@ int TIniParser::SetFloat(const std::string& section, const std::string& key, flo
 }
 
 double TIniParser::GetDouble(const std::string& section, const std::string& key, double default_value) {
-  const std::string text = GetString(section, key, "");
-  if (!text.empty()) return ParseIniFloat<double>(text);
-  if (_add) SetDouble(section, key, default_value);
-  return default_value;
+  return GetNumber(*this, section, key, default_value, ParseIniFloat<double>, &TIniParser::SetDouble);
 }
 
 int TIniParser::SetDouble(const std::string& section, const std::string& key, double value) {

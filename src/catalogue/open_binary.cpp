@@ -7,7 +7,6 @@
 #include "catalogue/wildcard.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"
-#include "script/parser.h"
 #include "stream/text.h"
 
 // Finding, identifying and opening the file a script names, in one of the
@@ -49,6 +48,7 @@ std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std
     }
     const auto image = LoadExecutable(candidate);
     if (!image) continue;
+    patcher.ShowNotices(*image);
     const bool fits = mode == TTargetMode::Release ? !patcher.GetExeVersion(ext, image->imagesize).empty()
                                           : size == -1 || size == image->imagesize;
     if (fits) selected.push_back(candidate);
@@ -112,32 +112,24 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
   const std::int64_t file_bytes = FileSize(url);
   if (file_bytes > MaxImageBytes) {
     HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(file_bytes) + " bytes in " +
-                    CommandOfMode(mode) + " instruction at line " + std::to_string(parser ? parser->lineNumber : 0) +
+                    CommandOfMode(mode) + " instruction at line " + std::to_string(ScriptLine()) +
                     ", over the limit of " + std::to_string(MaxImageBytes) + " bytes for a file",
                 TSeverity::Error);
     return 0;
   }
+  std::shared_ptr<TBinary> image;
   if (mode == TTargetMode::DataFile) {
-    binary = TBinary::LoadFile(url);
+    image = TBinary::LoadFile(url);
   } else {
-    binary = LoadExecutable(url);
+    image = LoadExecutable(url);
   }
-  if (!binary) {
+  if (!image) {
+    EndFile(TFileEnd::Abandoned);
     HandleIssue("ERROR: cannot read " + Quoted(name), TSeverity::Error);
     return 0;
   }
-
-  warned_version = false;
-  io_position = 0;
-  io_name = name;
-  io_url = url;
-  inisection.clear();
-  exeversion.clear();
-  gotversion = false;
-  badversion = false;
-  // Records left by a file that was abandoned belong to that file; the
-  // overlap check of this one must not see them.
-  PatchList.clear();
+  ShowNotices(*image);
+  BeginFile(std::move(image), name, url);
 
   if (size == -1) {
     HandleIssue("WARNING: size of file " + Quoted(name) + " is ignored (size is " +
@@ -147,7 +139,7 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
     HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(binary->imagesize) +
                     " bytes (expected " + std::to_string(size) + " bytes)",
                 TSeverity::Error);
-    binary.reset();
+    EndFile(TFileEnd::Abandoned);
     return 0;
   }
 

@@ -4,10 +4,6 @@
 
 namespace velkorn {
 
-namespace {
-TBitmapLoader* firstLoader = nullptr;
-}
-
 void TBitmap::Init(std::int32_t width, std::int32_t height) {
   fWidth = width > 0 ? width : 0;
   fHeight = height > 0 ? height : 0;
@@ -31,22 +27,11 @@ TPixmapPtr TBitmap::ToPixmap(bool alpha) const {
   return pixmap;
 }
 
-TBitmapLoader::TBitmapLoader() : next_loader(firstLoader) { firstLoader = this; }
-
-TBitmapLoader::~TBitmapLoader() {
-  for (TBitmapLoader** link = &firstLoader; *link; link = &(*link)->next_loader) {
-    if (*link == this) {
-      *link = next_loader;
-      break;
-    }
-  }
-}
-
 TBitmapPtr LoadBitmapFromStream(const TStreamPtr& stream) {
   if (!stream) return nullptr;
   TBitmapPtr bitmap;
   const std::int64_t start = stream->Pos();
-  for (TBitmapLoader* loader = firstLoader; loader && !bitmap; loader = loader->next_loader) {
+  for (TBitmapLoader* loader = TBitmapLoader::First(); loader && !bitmap; loader = loader->Next()) {
     if (stream->Seek(start) != start) break;
     // Each loader gets a view, so one that closes its stream leaves the
     // stream open for the next.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/pixmap.h"
+#include "platform/registry.h"
 #include "platform/stream.h"
 
 namespace velkorn {
@@ -40,20 +41,15 @@ class TBitmap {
   TBitmapPtr fNextFrame;                   // a following frame; PNG has none
 };
 
-class TBitmapLoader {
+// A loader is at the head of the global list from its construction; it
+// leaves the list when it is destroyed.
+class TBitmapLoader : public TRegistered<TBitmapLoader> {
  public:
-  // Puts the loader at the head of the global list; it leaves the list when
-  // it is destroyed.
-  TBitmapLoader();
-  virtual ~TBitmapLoader();
-  TBitmapLoader(const TBitmapLoader&) = delete;
-  TBitmapLoader& operator=(const TBitmapLoader&) = delete;
+  virtual ~TBitmapLoader() = default;
 
   // Decodes from the stream's current position; null when the data is not
   // of this loader's format or cannot be decoded. May throw on bad data.
   virtual TBitmapPtr LoadBitmap(const TStreamPtr& stream) = 0;
-
-  TBitmapLoader* next_loader = nullptr;
 };
 
 // Asks every registered loader, newest first, each from the same start

@@ -1,19 +1,16 @@
 #include "image/binary.h"
 
 #include <exception>
+#include <utility>
 
 #include "stream/format.h"
 
 namespace velkorn {
 
-std::shared_ptr<TBinary> TBinary::LoadFile(const std::string& path) {
-  auto image = std::make_shared<TBinary>();
-  return image->LoadFromFile(path) ? image : nullptr;
-}
+std::shared_ptr<TBinary> TBinary::LoadFile(const std::string& path) { return LoadImageFrom<TBinary>(path); }
 
 std::shared_ptr<TBinary> TBinary::LoadFile(const TStreamPtr& stream) {
-  auto image = std::make_shared<TBinary>();
-  return image->LoadFromFile(stream) ? image : nullptr;
+  return LoadImageFrom<TBinary>(stream);
 }
 
 bool TBinary::Init(std::int32_t size) {
@@ -66,6 +63,10 @@ std::string TBinary::GetMessage() {
   Messages->pop_front();
   return text;
 }
+
+void TBinary::AddNotice(const std::string& text) { notices.push_back(text); }
+
+std::vector<std::string> TBinary::TakeNotices() { return std::exchange(notices, {}); }
 
 void TBinary::HandleRelocate(std::int32_t offset) {
   AddMessage("ERROR: trying to relocate offset " + FormatHexDec(offset) + " in a data file", 1);

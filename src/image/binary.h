@@ -41,11 +41,21 @@ class TBinary {
   // A blank image of size zero bytes. False when the size is negative, above
   // MaxImageBytes or cannot be allocated; the image is then empty.
   [[nodiscard]] virtual bool Init(std::int32_t size);
-  virtual bool LoadFromFile(const std::string& path);
+  // Opens the path and loads through the stream overload, the one that each
+  // kind of image overrides.
+  bool LoadFromFile(const std::string& path);
   virtual bool LoadFromFile(const TStreamPtr& stream);
   virtual void AddMessage(const std::string& text, std::int32_t level);
   virtual bool HasMessage() const;
   virtual std::string GetMessage();
+  // Notices are messages of their own kind: texts for a modal box (data
+  // after an executable's image, two relocations one byte apart), not log
+  // rows. The caller of the operation that raised them takes and shows them
+  // as soon as it returns, so the box appears at the moment of its cause.
+  void AddNotice(const std::string& text);
+  bool HasNotice() const { return !notices.empty(); }
+  // The queued notices, oldest first; the queue is empty afterwards.
+  std::vector<std::string> TakeNotices();
   virtual void HandleRelocate(std::int32_t offset);
   virtual void PatchByte(std::int32_t offset, std::uint8_t value);
   virtual void PatchWord(std::int32_t offset, std::uint16_t value, bool relocate);
@@ -67,6 +77,17 @@ class TBinary {
   std::int32_t changed = 0;
   std::int32_t accessed = 0;
   std::shared_ptr<std::deque<std::string>> Messages;
+
+ private:
+  std::vector<std::string> notices;
 };
+
+// A new image of that kind loaded from a path or a stream; null when it does
+// not load.
+template <typename TImage, typename TSource>
+std::shared_ptr<TImage> LoadImageFrom(const TSource& source) {
+  auto image = std::make_shared<TImage>();
+  return image->LoadFromFile(source) ? image : nullptr;
+}
 
 }  // namespace velkorn

@@ -1,18 +1,13 @@
 #include "image/exe_header.h"
 
+#include <span>
+
 namespace velkorn {
 
 namespace {
 
-// The words after the signature, in the order they stand in the file. The
-// class declares InitialCS before InitialIP; the file has them the other way.
-constexpr std::uint16_t TExeHeader::*FileOrder[] = {
-    &TExeHeader::LastPageSize, &TExeHeader::NumPages,    &TExeHeader::NumRelocs,
-    &TExeHeader::HeaderSize,   &TExeHeader::MinParagraphs, &TExeHeader::MaxParagraphs,
-    &TExeHeader::InitialSS,    &TExeHeader::InitialSP,   &TExeHeader::Checksum,
-    &TExeHeader::InitialIP,    &TExeHeader::InitialCS,   &TExeHeader::RelocOffset,
-    &TExeHeader::OverlayNum,
-};
+// The words after the signature, which is read and checked first.
+constexpr auto WordsAfterSignature = std::span(ExeHeaderFileOrder).subspan<1>();
 
 }  // namespace
 
@@ -22,7 +17,7 @@ std::shared_ptr<TExeHeader> TExeHeader::ReadFromFile(const TStreamPtr& source) {
   if (!source->ReadWordLe(header->ID) || (header->ID != MzSignature && header->ID != ZmSignature)) {
     return nullptr;
   }
-  for (const auto field : FileOrder) {
+  for (const auto field : WordsAfterSignature) {
     if (!source->ReadWordLe((*header).*field)) return nullptr;
   }
   return header;
@@ -38,8 +33,8 @@ std::shared_ptr<TExeHeader> TExeHeader::ReadFromFile(const std::string& path) {
 
 bool TExeHeader::WriteToStream(const TStreamPtr& stream) const {
   if (!stream) return false;
-  bool written = stream->WriteWordLe(ID);
-  for (const auto field : FileOrder) written = stream->WriteWordLe(this->*field) && written;
+  bool written = true;
+  for (const auto field : ExeHeaderFileOrder) written = stream->WriteWordLe(this->*field) && written;
   return written;
 }
 

@@ -2,6 +2,7 @@
 
 // The 28-byte MZ header, parsed one little-endian word at a time.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,15 @@ class TExeHeader {
   std::uint16_t InitialIP = 0;
   std::uint16_t RelocOffset = 0;
   std::uint16_t OverlayNum = 0;
+};
+
+// The 14 header words in the order they stand in the file: the signature
+// first, and InitialIP before InitialCS, unlike the declaration above.
+inline constexpr std::array<std::uint16_t TExeHeader::*, 14> ExeHeaderFileOrder = {
+    &TExeHeader::ID,          &TExeHeader::LastPageSize,  &TExeHeader::NumPages,      &TExeHeader::NumRelocs,
+    &TExeHeader::HeaderSize,  &TExeHeader::MinParagraphs, &TExeHeader::MaxParagraphs, &TExeHeader::InitialSS,
+    &TExeHeader::InitialSP,   &TExeHeader::Checksum,      &TExeHeader::InitialIP,     &TExeHeader::InitialCS,
+    &TExeHeader::RelocOffset, &TExeHeader::OverlayNum,
 };
 
 }  // namespace velkorn

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "platform/toolkit.h"
 #include "stream/format.h"
 
 // Loading an MZ file and keeping its relocation set consistent with byte
@@ -25,13 +24,11 @@ constexpr const char* PrecedingRelocation =
 }  // namespace
 
 std::shared_ptr<TExecutable> TExecutable::LoadFile(const std::string& path) {
-  auto image = std::make_shared<TExecutable>();
-  return image->LoadFromFile(path) ? image : nullptr;
+  return LoadImageFrom<TExecutable>(path);
 }
 
 std::shared_ptr<TExecutable> TExecutable::LoadFile(const TStreamPtr& stream) {
-  auto image = std::make_shared<TExecutable>();
-  return image->LoadFromFile(stream) ? image : nullptr;
+  return LoadImageFrom<TExecutable>(stream);
 }
 
 bool TExecutable::Init(std::int32_t size) {
@@ -44,14 +41,6 @@ bool TExecutable::Init(std::int32_t size) {
     return false;
   }
   return true;
-}
-
-bool TExecutable::LoadFromFile(const std::string& path) {
-  const TStreamPtr stream = OpenStream(path, TOpenMode::Read);
-  if (!stream) return false;
-  const bool loaded = LoadFromFile(stream);
-  stream->Close();
-  return loaded;
 }
 
 bool TExecutable::LoadFromFile(const TStreamPtr& stream) {
@@ -78,7 +67,7 @@ bool TExecutable::LoadFromFile(const TStreamPtr& stream) {
 
   const std::int64_t image_start = Header.GetImageStart();
   if (stream->Seek(image_start) != image_start || !stream->ReadBlock(data.data(), imagesize)) return false;
-  if (stream->Pos() < stream->Size()) ShowNotice(ExtraDataNotice);
+  if (stream->Pos() < stream->Size()) AddNotice(ExtraDataNotice);
   return true;
 }
 

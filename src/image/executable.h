@@ -19,8 +19,8 @@ class TExecutable : public TBinary {
   static std::shared_ptr<TExecutable> LoadFile(const TStreamPtr& stream);
 
   [[nodiscard]] bool Init(std::int32_t size) override;
-  bool LoadFromFile(const std::string& path) override;
   bool LoadFromFile(const TStreamPtr& stream) override;
+  using TBinary::LoadFromFile;
   void HandleRelocate(std::int32_t offset) override;
   void PatchByte(std::int32_t offset, std::uint8_t value) override;
   // Rebuilt header, signature block, sorted normalised relocation table,

@@ -61,12 +61,12 @@ bool TExecutable::Write(const TStreamPtr& destination) {
   const std::int64_t header_bytes = std::max((table_end + 15) / 16 * 16, std::int64_t{Header.GetImageStart()});
   const std::int64_t file_bytes = header_bytes + imagesize;
   if (static_cast<std::int64_t>(starts.size()) > MaxEntries) {
-    ShowNotice("ERROR: The executable cannot be written: it has " + std::to_string(starts.size()) +
-               " relocations, more than the 65535 an MZ header can count.");
+    AddNotice("ERROR: The executable cannot be written: it has " + std::to_string(starts.size()) +
+              " relocations, more than the 65535 an MZ header can count.");
     return false;
   }
   if (reloc_offset > 0xFFFF || header_bytes / 16 > 0xFFFF || (file_bytes + 511) / 512 > MaxPages) {
-    ShowNotice("ERROR: The executable cannot be written: it is larger than an MZ header can describe.");
+    AddNotice("ERROR: The executable cannot be written: it is larger than an MZ header can describe.");
     return false;
   }
 
@@ -86,7 +86,7 @@ bool TExecutable::Write(const TStreamPtr& destination) {
       head.push_back(static_cast<std::uint8_t>((word >> 8) & 0xFF));
     }
     if (i + 1 < starts.size() && starts[i + 1] == r + 1) {
-      ShowNotice("illegal relocations at " + FormatHexDec(r) + " and " + FormatHexDec(r + 1));
+      AddNotice("illegal relocations at " + FormatHexDec(r) + " and " + FormatHexDec(r + 1));
     }
   }
   head.resize(static_cast<std::size_t>(header_bytes - HeaderBytes), 0);

@@ -91,14 +91,6 @@ static_assert(LzexeFlushThreshold + 15 + 256 + CopyChunkBytes <= LzexeWindowByte
 
 inline std::uint16_t Low16(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 
-// The 14 MZ header words in file order (InitialIP before InitialCS).
-std::array<std::uint16_t*, 14> FileOrder(TExeHeader& header) {
-  return {&header.ID,           &header.LastPageSize,  &header.NumPages,  &header.NumRelocs,
-          &header.HeaderSize,   &header.MinParagraphs, &header.MaxParagraphs, &header.InitialSS,
-          &header.InitialSP,    &header.Checksum,      &header.InitialIP, &header.InitialCS,
-          &header.RelocOffset,  &header.OverlayNum};
-}
-
 }  // namespace
 
 // --- buffered source -----------------------------------------------------------------
@@ -171,8 +163,8 @@ bool TLzexeUnpacker::DetectLZEXE(TLzexeSource& source) {
   failure = TLzexeStatus::NotPacked;
   version = 0;
   if (!source.Seek(0)) return false;
-  for (std::uint16_t* word : FileOrder(packedHeader)) {
-    if (!source.ReadWord(*word)) return false;
+  for (const auto field : ExeHeaderFileOrder) {
+    if (!source.ReadWord(packedHeader.*field)) return false;
   }
   for (std::uint16_t& word : packedExtra) {
     if (!source.ReadWord(word)) return false;
@@ -387,8 +379,8 @@ bool TLzexeUnpacker::WriteLZEXEHeader(TStream& target) {
   unpackedHeader.LastPageSize = Low16(file_bytes & 0x1FF);
   unpackedHeader.NumPages = Low16((file_bytes + 511) >> 9);
   if (target.Seek(0) != 0) return Fail(TLzexeStatus::TooLarge);
-  for (std::uint16_t* word : FileOrder(unpackedHeader)) {
-    if (!target.WriteWordLe(*word)) return Fail(TLzexeStatus::TooLarge);
+  for (const auto field : ExeHeaderFileOrder) {
+    if (!target.WriteWordLe(unpackedHeader.*field)) return Fail(TLzexeStatus::TooLarge);
   }
   return true;
 }

@@ -2,10 +2,6 @@
 
 namespace velkorn {
 
-namespace {
-TPixmapLoader* firstLoader = nullptr;
-}
-
 TPixmap::TPixmap(int pixmap_width, int pixmap_height, bool with_alpha)
     : width(pixmap_width > 0 ? pixmap_width : 0),
       height(pixmap_height > 0 ? pixmap_height : 0),
@@ -31,22 +27,11 @@ std::uint32_t TPixmap::GetPixel(int x, int y) const {
   return (a << 24) | (std::uint32_t{pixel[0]} << 16) | (std::uint32_t{pixel[1]} << 8) | pixel[2];
 }
 
-TPixmapLoader::TPixmapLoader() : nextLoader(firstLoader) { firstLoader = this; }
-
-TPixmapLoader::~TPixmapLoader() {
-  for (TPixmapLoader** link = &firstLoader; *link; link = &(*link)->nextLoader) {
-    if (*link == this) {
-      *link = nextLoader;
-      break;
-    }
-  }
-}
-
 TPixmapPtr LoadPixmap(const std::string& url) {
   const TStreamPtr stream = OpenStream(url, TOpenMode::Read);
   if (!stream) return nullptr;
   const std::int64_t start = stream->Pos();
-  for (TPixmapLoader* loader = firstLoader; loader; loader = loader->nextLoader) {
+  for (TPixmapLoader* loader = TPixmapLoader::First(); loader; loader = loader->Next()) {
     if (stream->Seek(start) != start) break;
     if (TPixmapPtr pixmap = loader->LoadPixmap(stream)) return pixmap;
   }

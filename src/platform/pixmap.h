@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/stream.h"
 
 namespace velkorn {
@@ -37,20 +38,12 @@ class TPixmap {
 
 using TPixmapPtr = std::shared_ptr<TPixmap>;
 
-class TPixmapLoader {
+// A loader is registered at the head of the list while it lives.
+class TPixmapLoader : public TRegistered<TPixmapLoader> {
  public:
-  // Registers the loader at the head of the list; it stays registered until
-  // it is destroyed.
-  TPixmapLoader();
-  virtual ~TPixmapLoader();
-  TPixmapLoader(const TPixmapLoader&) = delete;
-  TPixmapLoader& operator=(const TPixmapLoader&) = delete;
+  virtual ~TPixmapLoader() = default;
 
   virtual TPixmapPtr LoadPixmap(const TStreamPtr& stream) = 0;
-
- private:
-  friend TPixmapPtr LoadPixmap(const std::string& url);
-  TPixmapLoader* nextLoader = nullptr;
 };
 
 // Opens the url and asks every registered loader in turn; null when none can.

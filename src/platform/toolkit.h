@@ -94,11 +94,4 @@ class TToolkit {
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
 
-// Modal notices raised below the patcher (an executable with extra data, two
-// relocations one byte apart). The patcher points this at its toolkit; with no
-// handler set the notice is dropped.
-using TNoticeHandler = void (*)(void* context, const std::string& text);
-void SetNoticeHandler(TNoticeHandler handler, void* context);
-void ShowNotice(const std::string& text);
-
 }  // namespace velkorn

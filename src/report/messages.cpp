@@ -39,6 +39,10 @@ int TPatcher::MessagesToIssues() {
   return 0;
 }
 
+void TPatcher::ShowNotices(TBinary& image) {
+  for (const std::string& text : image.TakeNotices()) toolkit.Notify(text);
+}
+
 int TPatcher::FlushMessages() {
   if (messagelist && !messagelist->empty()) MessagesToIssues();
   lastline = -1;

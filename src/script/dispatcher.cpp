@@ -16,11 +16,13 @@
 
 namespace velkorn {
 
+std::int32_t TPatcher::ScriptLine() const { return parser ? parser->lineNumber : 0; }
+
 int TPatcher::ParsePatchFile(const std::string& path) {
   warned_patch = false;
   warned_escape = false;
   parser = TParser::Create(path, issueHandler);
-  binary.reset();
+  EndFile(TFileEnd::Abandoned);
   if (!parser) {
     FlushMessages();
     return 0;
@@ -113,6 +115,7 @@ void TPatcher::AbortCommand() {
   HandleIssue("Encountered %ABORT command at line " + std::to_string(parser->lineNumber) +
                   " - patching aborted.",
               TSeverity::Note);
+  EndFile(TFileEnd::Abandoned);
 }
 
 // A word where a command was expected: reported once, then everything up to
@@ -202,7 +205,7 @@ void TPatcher::ExtCommand() {
     }
     toolkit.Notify("ERROR: Tried to open an unknown/unsupported version of " + io_name +
                    "\n\nPlease select a different file.");
-    binary.reset();
+    EndFile(TFileEnd::Abandoned);
   }
 
   if (binary) HandleIssue("Executable is detected as version " + Quoted(exeversion), TSeverity::Note);

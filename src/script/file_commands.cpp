@@ -38,7 +38,7 @@ int TPatcher::FileCommand(bool executable) {
 }
 
 bool TPatcher::CheckFileOpen(const std::string& command, bool executable_required) {
-  const std::string line = std::to_string(parser ? parser->lineNumber : 0);
+  const std::string line = std::to_string(ScriptLine());
   if (executable_required && !(binary && binary->IsExecutable())) {
     HandleIssue("ERROR: encountered " + command + " command at line " + line +
                     " before an executable file was opened",
@@ -156,12 +156,7 @@ void TPatcher::PatchFileCommand() {
                 TSeverity::Error);
     warned_patch = true;
   }
-  if (!exeversion.empty() && !gotversion && !warned_version) {
-    HandleIssue("WARNING: encountered raw %PATCHFILE command without a %VERSION command at line " +
-                    std::to_string(parser->lineNumber),
-                TSeverity::Warning);
-    warned_version = true;
-  }
+  WarnRawCommandWithoutVersion("%PATCHFILE");
 
   const std::string offset_token = parser->GetToken();
   if (!IsNumber(offset_token)) {
@@ -222,7 +217,7 @@ void TPatcher::NewParasCommand() {
     HandleIssue("ERROR: expected size but found " + Quoted(count_token) +
                     " in %NEWPARAS instruction at line " + line + aborted,
                 TSeverity::Error);
-    AbandonBinary();
+    EndFile(TFileEnd::Abandoned);
     return;
   }
   const std::int32_t count = ParseNumber(count_token);
@@ -230,7 +225,7 @@ void TPatcher::NewParasCommand() {
     HandleIssue("ERROR: illegal size value " + FormatHexDec(count) + " in %NEWPARAS instruction at line " +
                     line + aborted,
                 TSeverity::Error);
-    AbandonBinary();
+    EndFile(TFileEnd::Abandoned);
     return;
   }
   if (!binary) {
@@ -252,7 +247,7 @@ void TPatcher::NewParasCommand() {
     FlushMessages();
     HandleIssue("ERROR: Cannot insert paragraphs. Patching " + Quoted(io_name) + " aborted at line " + line,
                 TSeverity::Error);
-    AbandonBinary();
+    EndFile(TFileEnd::Abandoned);
     return;
   }
   // Everything in the load image moved up, the patched ranges with it.
@@ -337,7 +332,5 @@ void TPatcher::DumpCommand() {
     HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
   }
 }
-
-void TPatcher::AbandonBinary() { binary.reset(); }
 
 }  // namespace velkorn

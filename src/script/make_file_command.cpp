@@ -10,11 +10,8 @@ namespace velkorn {
 void TPatcher::MakeFileCommand() {
   warned_patch = true;
   FinishBinary(false);
-  inisection.clear();
-  exeversion.clear();
-  gotversion = false;
-  badversion = false;
-  warned_version = false;
+  // CKPATCH mode ends here even when the file cannot be made.
+  ClearRelease();
 
   const std::string name = parser->GetToken();
   const std::int32_t size = ParseNumber(parser->GetToken());
@@ -36,12 +33,7 @@ void TPatcher::MakeFileCommand() {
                 TSeverity::Error);
     return;
   }
-  binary = std::move(image);
-  io_position = 0;
-  io_name = name;
-  io_url = WithoutQuotes(name);
-  // The records of a file abandoned before belong to that file, not this one.
-  PatchList.clear();
+  BeginFile(std::move(image), name, WithoutQuotes(name));
 }
 
 }  // namespace velkorn

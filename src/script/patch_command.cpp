@@ -18,16 +18,21 @@ bool Inside(std::int32_t position, std::int32_t bytes, std::int32_t size) {
 
 }  // namespace
 
+// A raw offset in a file of a known release is likely meant for one release
+// only; said once a run.
+void TPatcher::WarnRawCommandWithoutVersion(const std::string& command) {
+  if (exeversion.empty() || gotversion || warned_version) return;
+  HandleIssue("WARNING: encountered raw " + command + " command without a %VERSION command at line " +
+                  std::to_string(parser->lineNumber),
+              TSeverity::Warning);
+  warned_version = true;
+}
+
 // %PATCH $1A2B $12 $1234W $1234RW $0012ABCDL $1234ABCDRL "text" -1
 int TPatcher::HandlePatch() {
   TPatchInfo patch;
   patch.firstline = parser->lineNumber;
-  if (!exeversion.empty() && !gotversion && !warned_version) {
-    HandleIssue("WARNING: encountered raw %PATCH command without a %VERSION command at line " +
-                    std::to_string(parser->lineNumber),
-                TSeverity::Warning);
-    warned_version = true;
-  }
+  WarnRawCommandWithoutVersion("%PATCH");
 
   const std::string offset_token = parser->GetToken();
   const std::string line = std::to_string(parser->lineNumber);

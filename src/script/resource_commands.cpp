@@ -77,15 +77,17 @@ bool TPatcher::CheckCkpatchCommand(const std::string& command) {
   return true;
 }
 
+bool TPatcher::ReadResourceArgument(const std::string& command) {
+  token = parser->GetToken();
+  return !badversion && CheckCkpatchCommand(command);
+}
 
 // %EGAHEAD EGAHEAD.CK4      -- the table is replaced by the file's contents
 // %CKMHEAD.OBJ CKMHEAD.OBJ  -- map header taken from an object file
 int TPatcher::HandleResourcePatch(const std::string& name) {
   TPatchInfo patch;
   patch.firstline = parser->lineNumber;
-  token = parser->GetToken();
-  if (badversion) return 0;
-  if (!CheckCkpatchCommand("%" + name)) return 0;
+  if (!ReadResourceArgument("%" + name)) return 0;
 
   const TTablePlace place = LookUpTable(*ini, inisection, name);
   if (place.offset == -1 || place.size < 0) {
@@ -107,9 +109,7 @@ int TPatcher::HandleResourcePatch(const std::string& name) {
 int TPatcher::HandleFilenamePatch(const std::string& name) {
   TPatchInfo patch;
   patch.firstline = parser->lineNumber;
-  token = parser->GetToken();
-  if (badversion) return 0;
-  if (!CheckCkpatchCommand("%" + name)) return 0;
+  if (!ReadResourceArgument("%" + name)) return 0;
   const std::string line = std::to_string(parser->lineNumber);
 
   const std::string key = ToLower(name);

@@ -67,7 +67,12 @@ TEST(VelkornCliExit, DoubleDashEndsTheOptions) {
 TEST(VelkornCliHelp, HelpAndVersionPrintAndSucceed) {
   const TCliResult version = RunCli({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Velkorn v3.1\n");
+  EXPECT_EQ(version.out,
+            "Velkorn v3.1\n"
+            "Copyright (C) 2026 the Velkorn developers\n"
+            "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
 
   const TCliResult help = RunCli({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -119,5 +119,41 @@ TEST_F(TPatchExecutable, ImageNoticesAreShownAsModalBoxes) {
   EXPECT_EQ(file.size(), WordAt(file, 0x08) * 16u + 0x40);  // the extra data is gone
 }
 
+// A box appears as soon as the load or the write that raised it returns:
+// the load's before the file is reported open, the write's before it is
+// reported saved.
+TEST_F(TPatchExecutable, ImageNoticesComeBetweenTheRowsOfTheirCause) {
+  TMzLayout layout;
+  layout.image = TBytes(0x40, 0);
+  layout.relocations = {{0x10, 0}, {0x11, 0}};
+  layout.extraData = TBytes(100, 0xEE);
+  dir.Write("game.exe", BuildMz(layout));
+  Run("%EXEFILE game.exe 64\n%END\n");
+  auto row_index = [&](const std::string& start) {
+    for (std::size_t i = 0; i < toolkit.rows.size(); ++i) {
+      if (toolkit.rows[i].text.starts_with(start)) return i;
+    }
+    ADD_FAILURE() << "no row " << start;
+    return toolkit.rows.size();
+  };
+  const std::size_t opened = row_index("Executable ");
+  const std::size_t saved = row_index("Patched file was saved");
+  std::vector<std::string> order;
+  for (const TDialog& dialog : toolkit.dialogs) {
+    if (dialog.kind != "notify") {
+      order.push_back(dialog.kind);
+    } else if (dialog.prompt.starts_with("WARNING: Found extra data")) {
+      EXPECT_EQ(dialog.rowsBefore, opened);
+      order.push_back("extra");
+    } else {
+      EXPECT_EQ(dialog.rowsBefore, saved);
+      order.push_back("relocations");
+    }
+  }
+  EXPECT_EQ(order.back(), "relocations");
+  EXPECT_EQ(order[order.size() - 2], "save");
+  EXPECT_EQ(order.front(), "extra");
+}
+
 }  // namespace
 }  // namespace velkorn::test

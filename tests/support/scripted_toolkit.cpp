@@ -30,11 +30,11 @@ TEvent TScriptedToolkit::WaitEvent() {
 
 void TScriptedToolkit::Notify(const std::string& text) {
   notices.push_back(text);
-  dialogs.push_back({"notify", text, "", ""});
+  dialogs.push_back({"notify", text, "", "", rows.size()});
 }
 
 bool TScriptedToolkit::Confirm(const std::string& text) {
-  dialogs.push_back({"confirm", text, "", ""});
+  dialogs.push_back({"confirm", text, "", "", rows.size()});
   if (confirmAnswers.empty()) {
     ++unanswered;
     return false;
@@ -45,7 +45,8 @@ bool TScriptedToolkit::Confirm(const std::string& text) {
 }
 
 std::string TScriptedToolkit::RequestFile(const TFileRequest& request) {
-  dialogs.push_back({request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath});
+  dialogs.push_back(
+      {request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath, rows.size()});
   if (fileAnswers.empty()) {
     ++unanswered;
     return "";

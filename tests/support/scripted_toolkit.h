@@ -24,6 +24,7 @@ struct TDialog {
   std::string prompt;
   std::string filter;
   std::string initialPath;
+  std::size_t rowsBefore = 0;  // rows added before the dialog opened
 };
 
 class TScriptedToolkit final : public velkorn::TToolkit {

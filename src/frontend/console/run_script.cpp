@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "app/licence.h"
 #include "app/patcher.h"
 #include "frontend/console/commands.h"
 #include "frontend/console/console_platform.h"
@@ -132,7 +133,7 @@ int RunScript(const std::vector<std::string>& arguments) {
       case 'q': options.quiet = true; break;
       case OptNoColor: no_color = true; break;
       case 'h': std::fputs(Usage, stdout); return 0;
-      case OptVersion: std::printf("%s\n", ApplicationTitleText); return 0;
+      case OptVersion: std::printf("%s\n%s", ApplicationTitleText, LicenceNotice); return 0;
       case ':': return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
       default:
         if (optopt != 0) return UsageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");

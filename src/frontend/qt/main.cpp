@@ -2,12 +2,14 @@
 // the script is picked in a requester.
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/entry.h"
+#include "app/licence.h"
 #include "frontend/qt/qt_toolkit.h"
 
 namespace {
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
     }
     if (option == "--version") {
       velkorn::StartUp();
-      std::printf("%s\n", velkorn::ApplicationTitle().c_str());
+      std::printf("%s\n%s", velkorn::ApplicationTitle().c_str(), velkorn::LicenceNotice);
       return 0;
     }
   }
@@ -51,6 +53,14 @@ int main(int argc, char** argv) {
   }
 #endif
   QApplication application(argc, argv);  // takes Qt's own options out of argv
+  // The icon theme's copy when Velkorn is installed, the built-in one otherwise;
+  // the desktop file name lets Wayland compositors match the window to it.
+  QIcon builtin;
+  for (const char* size : {"16x16", "32x32", "48x48", "256x256"}) {
+    builtin.addFile(QString(":/icons/%1/apps/velkorn.png").arg(size));
+  }
+  QApplication::setWindowIcon(QIcon::fromTheme("velkorn", builtin));
+  QApplication::setDesktopFileName("velkorn");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   velkorn::gui::TQtToolkit toolkit;
   return velkorn::RunProgram(arguments, toolkit);

@@ -79,7 +79,6 @@ TEST(TExecutable, LoadsTheImageAndLinearRelocations) {
   layout.relocations = {{0x0002, 0x0001}, {0x0012, 0x0000}, {0x0005, 0x1234}, {0x0000, 0xFFFF}};
   layout.initialCS = 0x0123;
   layout.initialIP = 0x0456;
-  TNoticeRecorder recorder;
   const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->imagesize, 0x20000);
@@ -89,7 +88,7 @@ TEST(TExecutable, LoadsTheImageAndLinearRelocations) {
   EXPECT_EQ(image->Header.InitialIP, 0x0456);
   EXPECT_FALSE(image->NoMessage);
   EXPECT_EQ(image->accessed, 0);
-  EXPECT_TRUE(recorder.notices.empty());
+  EXPECT_TRUE(image->TakeNotices().empty());
 }
 
 TEST(TExecutable, LoadsFromAPathAndFromZm) {
@@ -107,11 +106,10 @@ TEST(TExecutable, ExtraDataAtTheEndGivesOneNoticeAndIsNotKept) {
   TMzLayout layout;
   layout.image = PatternImage(300);
   layout.extraData = TBytes(100, 0xEE);
-  TNoticeRecorder recorder;
   const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->imagesize, 300);
-  EXPECT_EQ(recorder.notices, (std::vector<std::string>{ExtraDataNotice}));
+  EXPECT_EQ(image->TakeNotices(), (std::vector<std::string>{ExtraDataNotice}));
 }
 
 TEST(TExecutable, MalformedFilesDoNotLoad) {
@@ -141,12 +139,13 @@ TEST(TExecutable, MalformedFilesDoNotLoad) {
       {"header larger than the pages", with_word(0x08, 0x0100)},
       {"empty input", TBytes{}},
   };
-  TNoticeRecorder recorder;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Load(c.file), nullptr);
+    TExecutable image;
+    EXPECT_FALSE(image.LoadFromFile(StreamOf(c.file)));
+    EXPECT_FALSE(image.HasNotice());
   }
-  EXPECT_TRUE(recorder.notices.empty());
   TTempDir dir;
   EXPECT_EQ(TExecutable::LoadFile(dir.File("missing.exe")), nullptr);
 

@@ -27,7 +27,6 @@ std::uint16_t WordAt(const TBytes& bytes, std::size_t at) {
 class TExecutableWrite : public ::testing::Test {
  protected:
   void SetUp() override { SetApplicationTitle("Velkorn v3.1"); }
-  TNoticeRecorder recorder;
 };
 
 TEST_F(TExecutableWrite, RoundTripKeepsImageRelocationsAndHeaderRoom) {
@@ -78,8 +77,9 @@ TEST_F(TExecutableWrite, RoundTripKeepsImageRelocationsAndHeaderRoom) {
     EXPECT_EQ(back->Header.HeaderSize, std::max<std::int32_t>(needed, WordAt(original, 8)));
     // Written again, the file does not change.
     EXPECT_EQ(Written(*back), file);
+    EXPECT_TRUE(image->TakeNotices().empty());
+    EXPECT_TRUE(back->TakeNotices().empty());
   }
-  EXPECT_TRUE(recorder.notices.empty());
 }
 
 TEST_F(TExecutableWrite, ExactLayoutWithSignatureAndNormalisedTable) {
@@ -166,7 +166,7 @@ TEST_F(TExecutableWrite, AdjacentRelocationsGiveANoticeAndAreBothWritten) {
   const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   const TBytes file = Written(*image);
-  EXPECT_EQ(recorder.notices, (std::vector<std::string>{"illegal relocations at $10 (=16) and $11 (=17)"}));
+  EXPECT_EQ(image->TakeNotices(), (std::vector<std::string>{"illegal relocations at $10 (=16) and $11 (=17)"}));
   EXPECT_EQ(WordAt(file, 0x06), 2);
 }
 
@@ -189,7 +189,7 @@ TEST_F(TExecutableWrite, RefusesATableTheHeaderCannotCount) {
   const auto out = std::make_shared<TVectorStream>();
   EXPECT_FALSE(image.Write(out));
   EXPECT_TRUE(out->bytes.empty());
-  EXPECT_EQ(recorder.notices, (std::vector<std::string>{
+  EXPECT_EQ(image.TakeNotices(), (std::vector<std::string>{
                                   "ERROR: The executable cannot be written: it has 100000 relocations, more than "
                                   "the 65535 an MZ header can count."}));
 }

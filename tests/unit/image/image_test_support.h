@@ -56,20 +56,6 @@ inline std::shared_ptr<TVectorStream> StreamOf(std::vector<std::uint8_t> bytes) 
   return std::make_shared<TVectorStream>(std::move(bytes));
 }
 
-// Collects the modal notices raised below the patcher while it lives.
-class TNoticeRecorder {
- public:
-  TNoticeRecorder() {
-    SetNoticeHandler([](void* self, const std::string& text) { static_cast<TNoticeRecorder*>(self)->notices.push_back(text); },
-                     this);
-  }
-  ~TNoticeRecorder() { SetNoticeHandler(nullptr, nullptr); }
-  TNoticeRecorder(const TNoticeRecorder&) = delete;
-  TNoticeRecorder& operator=(const TNoticeRecorder&) = delete;
-
-  std::vector<std::string> notices;
-};
-
 // Every queued message of an image, oldest first.
 template <typename TImage>
 std::vector<std::string> Drain(TImage& image) {

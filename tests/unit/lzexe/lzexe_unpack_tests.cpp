@@ -196,10 +196,6 @@ TEST(TLzexeUnpack, FromAPathLeavesTheTargetOpenForReading) {
 
 // The loader's road: unpack into the 1 MB buffer, rewind, load from it.
 TEST(TLzexeUnpack, TheBufferLoadsAsAnExecutableWithoutExtraData) {
-  std::vector<std::string> notices;
-  SetNoticeHandler([](void* context, const std::string& text) {
-    static_cast<std::vector<std::string>*>(context)->push_back(text);
-  }, &notices);
   TLzexePackLayout layout = SmallLayout(TLzexeVersion::V100);
   layout.image = MixedImage(70000, 8);
   layout.relocations = {{0x0002, 0x0000}, {0x0000, 0x1000}, {0x0007, 0x0FFF}};
@@ -208,13 +204,12 @@ TEST(TLzexeUnpack, TheBufferLoadsAsAnExecutableWithoutExtraData) {
   ASSERT_EQ(UnpackLZEXE(OpenConstMemory(file.data(), file.size()), buffer), 0);
   buffer->Seek(0);
   const auto executable = TExecutable::LoadFile(buffer);
-  SetNoticeHandler(nullptr, nullptr);
   ASSERT_TRUE(executable);
   EXPECT_EQ(executable->imagesize, 70000);
   EXPECT_TRUE(std::equal(layout.image.begin(), layout.image.end(), executable->data.begin()));
   for (const std::int32_t offset : {0x2, 0x10000, 0xFFF7}) EXPECT_TRUE(executable->Relocations.Contains(offset)) << offset;
   EXPECT_FALSE(executable->Relocations.Contains(0x3));
-  EXPECT_TRUE(notices.empty());
+  EXPECT_FALSE(executable->HasNotice());
 }
 
 }  // namespace
