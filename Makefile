@@ -1,17 +1,27 @@
 # Front door of the build. `make test` on a fresh Debian machine installs what
 # is missing (as root, or through sudo), builds and runs every test.
 
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+CLANG_BUILD ?= build-clang
+CLANG_CXX   ?= clang++
+# The pinned formatter: Debian's clang-format 14, whatever else is installed.
+CLANG_FORMAT ?= clang-format-14
+FORMAT_DIRS  = src tests bench fuzz
 CMAKE_FLAGS ?=
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DVELKORN_WERROR=ON
 endif
 
-# What the build and the tests need (dosbox runs the patched demo program).
+# What the build and the tests need (dosbox runs the patched demo program,
+# python3 checks the embedded catalogue against its generator).
 DEB_PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev zlib1g-dev libgtest-dev \
-               libgmock-dev libbenchmark-dev libreadline-dev xvfb xauth dosbox
+               libgmock-dev libbenchmark-dev libreadline-dev xvfb xauth dosbox python3
+# What `make test-clang` needs on top.
+CLANG_PACKAGES = clang
+# What `make format` and `make format-check` need.
+FORMAT_PACKAGES = clang-format-14
 # What the Windows build needs: the cross compiler, zlib and GoogleTest for
 # it, and Wine to run the tests.
 WINDOWS_PACKAGES = cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest \
@@ -34,7 +44,8 @@ DEB_TOOL_PACKAGES = dpkg-dev fakeroot file lintian desktop-file-utils shared-mim
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= build-deb
 
-.PHONY: all build deps install-packages test asan run screenshot install deb deb-test windows windows-test clean
+.PHONY: all build deps install-packages test test-clang asan format format-check run screenshot \
+        install deb deb-test windows windows-test clean
 
 all: build
 
@@ -51,21 +62,39 @@ install-packages:
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
 
+# The option sets of the builds are the presets in CMakePresets.json.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake --preset default -B $(BUILD) $(CMAKE_FLAGS)
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: deps
 	$(MAKE) build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	ctest --preset default --test-dir $(BUILD) -j $(JOBS)
 
+# The same tests built with Clang (its warnings differ from GCC's).
+test-clang: deps
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(CLANG_PACKAGES)"
+	cmake --preset clang -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) $(CMAKE_FLAGS)
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	ctest --preset clang --test-dir $(CLANG_BUILD) -j $(JOBS)
+
+# The tests under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKORN_SANITIZE=ON -DVELKORN_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --preset asan -B $(ASAN_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	ctest --preset asan --test-dir $(ASAN_BUILD) -j $(JOBS)
+
+FORMAT_SOURCES = find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+
+format:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FORMAT_PACKAGES)"
+	$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) -i
+
+format-check:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FORMAT_PACKAGES)"
+	$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) --dry-run -Werror
 
 run: deps
 	$(MAKE) build
@@ -116,4 +145,4 @@ windows-test: windows
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(DEB_BUILD) $(WIN_BUILD)

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   ::close(descriptor);
-  velkorn::test::TScriptedToolkit toolkit;
+  // Any bytes may ask anything; every dialog is cancelled.
+  velkorn::test::TScriptedToolkit toolkit([](const velkorn::test::TDialog&) {});
   velkorn::RunProgram({path}, toolkit);
   ::unlink(path);
   return 0;

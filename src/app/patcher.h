@@ -13,8 +13,10 @@
 
 #include "catalogue/target_mode.h"
 #include "image/patch_info.h"
+#include "platform/stream.h"
 #include "platform/toolkit.h"
 #include "report/issue_handler.h"
+#include "velkorn_version.h"
 
 namespace velkorn {
 
@@ -48,7 +50,6 @@ class TPatcher {
   // image/patch_tracking.cpp
   int Statistics(const std::string& heading);
   // report/messages.cpp
-  int FlushIssues();
   int MessagesToIssues();
   int ProcessMessages(TBinary* image, std::int32_t line);
   int FlushMessages();
@@ -96,7 +97,7 @@ class TPatcher {
   int ParsePatchFile(const std::string& path);
   // The line of the script being read; 0 before a script is read.
   std::int32_t ScriptLine() const;
-  // app/show_loop.cpp
+  // app/patcher.cpp
   int ShowLoop();
 
  private:
@@ -106,7 +107,6 @@ class TPatcher {
  public:
   std::shared_ptr<std::deque<std::string>> messagelist;
   std::int32_t lastline = -1;
-  std::vector<std::string> issuelist;
   std::shared_ptr<TIniParser> ini;
   std::shared_ptr<TParser> parser;
   std::shared_ptr<TBinary> binary;
@@ -141,6 +141,15 @@ class TPatcher {
   void VersionCommand();
   void AbortCommand();
   void UnhandledToken();
+  // script/file_commands.cpp: the steps of PatchFile. The source's path,
+  // "" when the user cancelled the requester.
+  std::string FindPatchSource(const std::string& name);
+  // How many of the available bytes are copied; reports a source that is
+  // too short or too long.
+  std::int64_t PatchSourceAmount(const std::string& name, std::int64_t available, std::int32_t length,
+                                 std::int32_t max_size, std::int32_t alt_size);
+  void CopyIntoImage(const TStreamPtr& source, std::int32_t seek, std::int64_t count,
+                     const std::string& out_of_range_error);
   // script/make_file_command.cpp
   void MakeFileCommand();
   // script/no_msg_command.cpp
@@ -160,10 +169,12 @@ class TPatcher {
   // script/patch_command.cpp: the first raw %PATCH or %PATCHFILE in a known
   // release without a %VERSION gets a warning.
   void WarnRawCommandWithoutVersion(const std::string& command);
-  // Builds the window and binds the issue handler (app/window.cpp).
+  // Builds the window and binds the issue handler (app/patcher.cpp).
   void BuildWindow();
 };
 
-inline constexpr const char* ApplicationTitleText = "Velkorn v3.1";
+// The application title: the window title, box captions, the signature in
+// written executables and velkorn-cli --version.
+inline constexpr const char* ApplicationTitleText = "Velkorn v" VELKORN_VERSION;
 
 }  // namespace velkorn

@@ -139,7 +139,7 @@ void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<
       for (int x = 0; x < width; ++x) {
         const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(info.depth);
         const unsigned shift = 8u - static_cast<unsigned>(info.depth) - static_cast<unsigned>(bit % 8);
-        pixels[pass.x0 + x * pass.dx] = static_cast<std::uint8_t>((row[bit / 8] >> shift) & mask);
+        pixels[pass.x0 + x * pass.dx] = static_cast<std::uint8_t>((unsigned{row[bit / 8]} >> shift) & mask);
       }
       std::copy(row.begin(), row.end(), prior.begin());
       position += 1 + row_bytes;

@@ -23,14 +23,6 @@ std::shared_ptr<TExeHeader> TExeHeader::ReadFromFile(const TStreamPtr& source) {
   return header;
 }
 
-std::shared_ptr<TExeHeader> TExeHeader::ReadFromFile(const std::string& path) {
-  const TStreamPtr stream = OpenStream(path, TOpenMode::Read);
-  if (!stream) return nullptr;
-  auto header = ReadFromFile(stream);
-  stream->Close();
-  return header;
-}
-
 bool TExeHeader::WriteToStream(const TStreamPtr& stream) const {
   if (!stream) return false;
   bool written = true;

@@ -20,7 +20,6 @@ class TExeHeader {
  public:
   // Null unless the first word is "MZ" or "ZM" and all 28 bytes can be read.
   static std::shared_ptr<TExeHeader> ReadFromFile(const TStreamPtr& source);
-  static std::shared_ptr<TExeHeader> ReadFromFile(const std::string& path);
   bool WriteToStream(const TStreamPtr& stream) const;
   // The load image size: NumPages * 512 - HeaderSize * 16, less the unused
   // part of the last page.

@@ -89,8 +89,8 @@ class TToolkit {
   virtual std::string RequestFile(const TFileRequest& request) = 0;
 };
 
-// The application title ("Velkorn v3.1"): window title, box captions and the
-// text written into patched executables.
+// The application title ("Velkorn v" and the version): window title, box
+// captions and the text written into patched executables.
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
 

@@ -12,11 +12,6 @@ int TPatcher::HandleIssue(const std::string& text, TSeverity severity) {
   return 0;
 }
 
-int TPatcher::FlushIssues() {
-  issuelist.clear();
-  return 0;
-}
-
 int TPatcher::ProcessMessages(TBinary* image, std::int32_t line) {
   if (!messagelist) messagelist = std::make_shared<std::deque<std::string>>();
   if (line != lastline && !messagelist->empty()) MessagesToIssues();

@@ -58,21 +58,7 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
                         std::int32_t alt_size) {
   if (!binary) return 0;
   const std::string line_text = std::to_string(line);
-
-  // As written, next to the script, then the same two written on DOS.
-  std::string path;
-  for (const std::string& candidate : {name, workdir + name}) {
-    if (path.empty() && IsFile(candidate)) path = candidate;
-  }
-  for (const std::string& candidate : {name, workdir + name}) {
-    if (path.empty()) path = FindFileIgnoringCase(candidate);
-  }
-  if (path.empty()) {
-    path = toolkit.RequestFile({TRequestKind::OpenSource,
-                                "Open " + Quoted(name) + " for patching into " +
-                                    Quoted(StripExtension(StripDirectory(io_name))) + " ...",
-                                "", AbsolutePath(name)});
-  }
+  const std::string path = FindPatchSource(name);
   if (path.empty()) {
     HandleIssue("ERROR: user aborted %" + command + " " + name + " instruction at line " + line_text,
                 TSeverity::Error);
@@ -88,6 +74,37 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
 
   // A seek at or past the end leaves nothing to copy, not a negative amount.
   const std::int64_t available = std::max<std::int64_t>(0, source->Size() - seek);
+  const std::int64_t count = PatchSourceAmount(name, available, length, max_size, alt_size);
+  CopyIntoImage(source, seek, count,
+                "ERROR: trying to patch out-of-range byte in %" + command + " " + Quoted(name) + " at line " +
+                    line_text + ". Instruction aborted.");
+  ProcessMessages(binary.get(), line);
+  source->Close();
+  return 0;
+}
+
+// As written, next to the script, then the same two written on DOS; the
+// user is asked only when none of them exists.
+std::string TPatcher::FindPatchSource(const std::string& name) {
+  for (const std::string& candidate : {name, workdir + name}) {
+    if (IsFile(candidate)) return candidate;
+  }
+  for (const std::string& candidate : {name, workdir + name}) {
+    std::string path = FindFileIgnoringCase(candidate);
+    if (!path.empty()) return path;
+  }
+  return toolkit.RequestFile({TRequestKind::OpenSource,
+                              "Open " + Quoted(name) + " for patching into " +
+                                  Quoted(StripExtension(StripDirectory(io_name))) + " ...",
+                              "", AbsolutePath(name)});
+}
+
+// The length asked for (-1: all that is available), cut to what the source
+// has, then held to the size of the place it goes to: a source shorter than
+// the place is only reported (unless it has the alternative size), a longer
+// one is cut.
+std::int64_t TPatcher::PatchSourceAmount(const std::string& name, std::int64_t available, std::int32_t length,
+                                         std::int32_t max_size, std::int32_t alt_size) {
   std::int64_t count = length;
   bool warned_short = false;
   if (count == -1) {
@@ -112,37 +129,31 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
       count = max_size;
     }
   }
+  return count;
+}
 
-  // A negative length, which only a caller can pass, copies up to the end.
+// Copies count bytes from the source at seek to the image at io_position,
+// which moves on with every byte; stops with the error at the image's end.
+void TPatcher::CopyIntoImage(const TStreamPtr& source, std::int32_t seek, std::int64_t count,
+                             const std::string& out_of_range_error) {
+  // A negative count, which only a caller can pass, copies up to the end.
   const bool limited = count >= 0;
-  if (count != 0 && source->Seek(seek) == seek) {
-    std::vector<std::uint8_t> chunk(
-        static_cast<std::size_t>(limited ? std::min(count, CopyChunkBytes) : CopyChunkBytes));
-    bool copying = true;
-    while (copying) {
-      const auto want = static_cast<std::int64_t>(chunk.size());
-      const std::int64_t got = source->Read(chunk.data(), limited ? std::min(count, want) : want);
-      if (got <= 0) break;
-      for (std::int64_t k = 0; k < got; ++k) {
-        if (io_position < 0 || io_position >= binary->imagesize) {
-          HandleIssue("ERROR: trying to patch out-of-range byte in %" + command + " " + Quoted(name) +
-                          " at line " + line_text + ". Instruction aborted.",
-                      TSeverity::Error);
-          copying = false;
-          break;
-        }
-        binary->PatchByte(io_position, chunk[static_cast<std::size_t>(k)]);
-        ++io_position;
-        if (limited && --count == 0) {
-          copying = false;
-          break;
-        }
+  if (count == 0 || source->Seek(seek) != seek) return;
+  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(limited ? std::min(count, CopyChunkBytes) : CopyChunkBytes));
+  for (;;) {
+    const auto want = static_cast<std::int64_t>(chunk.size());
+    const std::int64_t got = source->Read(chunk.data(), limited ? std::min(count, want) : want);
+    if (got <= 0) return;
+    for (std::int64_t k = 0; k < got; ++k) {
+      if (io_position < 0 || io_position >= binary->imagesize) {
+        HandleIssue(out_of_range_error, TSeverity::Error);
+        return;
       }
+      binary->PatchByte(io_position, chunk[static_cast<std::size_t>(k)]);
+      ++io_position;
+      if (limited && --count == 0) return;
     }
   }
-  ProcessMessages(binary.get(), line);
-  source->Close();
-  return 0;
 }
 
 // %PATCHFILE $1F040 "NAMES.BIN"            -- the whole file from offset $1F040

@@ -155,11 +155,10 @@ TEST_P(TCatalogueCaseTest, GivesItsRows) {
   dir.Write("patcher.ini", c.catalogue);
   RunScript(dir, c.script, toolkit);
   EXPECT_EQ(CommandRows(), c.rows);
-  EXPECT_EQ(toolkit.unanswered, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, TCatalogueCaseTest, ::testing::ValuesIn(CatalogueCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace velkorn::test

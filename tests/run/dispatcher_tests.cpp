@@ -81,6 +81,7 @@ TEST_F(TDispatcherTest, ProgramEntry) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}, std::vector<std::string>{""}}) {
     TScriptedToolkit fresh;
+    fresh.fileAnswers = {""};
     RunProgram(arguments, fresh);
     ASSERT_EQ(fresh.dialogs.size(), 1u);
     EXPECT_EQ(fresh.dialogs[0].kind, "open");

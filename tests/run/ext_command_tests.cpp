@@ -48,7 +48,6 @@ TEST_F(TExtCommand, FindsTheExecutableNextToTheScriptAndGatesByVersion) {
           "2|1 Byte(s) accessed, 1 Byte(s) modified in \"KEEN4*.EXE\". (mod ratio >= 0.00%)\n"
           "2|Patched file was saved to \"" +
           dir.File("saved.exe") + "\"\n");
-  EXPECT_EQ(toolkit.unanswered, 0);
   const auto saved = TExecutable::LoadFile(dir.File("saved.exe"));
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->data[0x10], 0xAA);
@@ -78,6 +77,7 @@ TEST_F(TExtCommand, LookingAtCandidatesLeavesTheReleaseStateAlone) {
   Put("mod/KEEN4E.EXE", Keen4);
   Put("mod/KEEN4C.EXE", Keen4Cga);
   TChangeDir change(cwd);
+  toolkit.fileAnswers = {""};
   TPatcher patcher(toolkit);
   patcher.workdir = Mod("");
   EXPECT_EQ(patcher.FindBinaries(Mod("KEEN4*.EXE"), 0, TTargetMode::Release, "CK4").size(), 2u);
@@ -126,13 +126,14 @@ TEST_F(TExtCommand, UnknownReleaseListsTheSupportedOnesAndAsksAgain) {
 
 TEST_F(TExtCommand, CancelledRequesterEndsTheCommandWithNoFileOpen) {
   Put("mod/KEEN5E.EXE", Keen4);
+  toolkit.fileAnswers = {""};
   EXPECT_EQ(Run("%EXT CK4\n%PATCH $0 $1\n%END\n"),
             "2|Entering CKPATCH mode for extension CK4\n"
             "1|User aborted Open \"KEEN4*.EXE\" dialog\n"
             "2|User aborted %EXT CK4 command at line 1\n"
             "1|ERROR: encountered %PATCH instruction at line 2 before a file was opened\n"
             "2|Found end command. Parsing stopped at line 3\n");
-  EXPECT_EQ(toolkit.unanswered, 1);
+  EXPECT_TRUE(toolkit.fileAnswers.empty());
 }
 
 TEST_F(TExtCommand, AnOpenExecutableOfTheReleaseIsKept) {
@@ -153,6 +154,7 @@ TEST_F(TExtCommand, AnOpenFileOfAnotherReleaseIsFinishedFirst) {
   Put("mod/GAME.EXE", 1000);
   Put("mod/KEEN4E.EXE", Keen4);
   toolkit.confirmAnswers = {false};
+  toolkit.fileAnswers = {""};
   EXPECT_EQ(Run("%EXEFILE GAME.EXE 1000\n%EXT CK4\n%ABORT\n"),
             "2|Executable \"" + DosForm(Mod("GAME.EXE")) +
                 "\" opened for patching\n"
@@ -221,7 +223,7 @@ TEST_F(TExtCommand, ExtensionWithoutReleasesEndsAtTheRequester) {
   dir.Write("cwd/patcher.ini", "[XYZ]\nexefile = GAME*.EXE\n");
   Put("mod/GAME.EXE", Keen4);
   const std::string game = Mod("GAME.EXE");
-  toolkit.fileAnswers = {game};
+  toolkit.fileAnswers = {game, ""};
   EXPECT_EQ(Run("%EXT xyz\n%ABORT\n"),
             "2|Entering CKPATCH mode for extension XYZ\n"
             "2|Executable \"" +

@@ -70,11 +70,11 @@ TEST_F(TFinishBinary, EndWithAFileOpenReportsAsksAndSaves) {
             (std::vector<std::string>{"Parsing patch script...", "Parsing patch script...", "Ready to write new \"\"sub/new file.bin\"\"",
                                       "Writing new \"\"sub/new file.bin\"\"...", "Parsing patch script...", "Done."}));
   EXPECT_EQ(ReadBytes(dir.File("out.bin")), (TBytes{1, 9, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(toolkit.unanswered, 0);
 }
 
 TEST_F(TFinishBinary, CancelledRequesterSavesNothing) {
   toolkit.confirmAnswers = {false};
+  toolkit.fileAnswers = {""};
   EXPECT_EQ(Run("%MAKEFILE a.bin 4\n%PATCH 0 $1\n%PATCH 0 $1\n"),
             "0|WARNING: unhandled token \"\" at line 3 (line is \"%PATCH 0 $1\")\n"
             "2|Reached end of patch script file.\n"

@@ -97,7 +97,6 @@ TEST_F(TModScriptTest, AKeenFourModRunsToTheEndWithEveryTextInPlace) {
             "2|Processing %MAPHEAD command with URL \"MAPHEAD.SVM\"\n"
             "2|Processing %PATCHFILE command with URL \"TITLE.BIN\"\n");
   for (const TRow& row : toolkit.rows) EXPECT_EQ(row.text.find("WARNING"), std::string::npos) << row.text;
-  EXPECT_EQ(toolkit.unanswered, 0);
 
   EXPECT_EQ(SavedAt(0x21080, 14256), Bytes(Filled(14256, 0xE1)));
   EXPECT_EQ(SavedAt(0x358F6, 1020), Bytes(Filled(1020, 0xE2)));

@@ -44,7 +44,6 @@ TEST(TLzexeExt, IdentifiesAPackedExecutableByItsUnpackedImageSizeAndSavesItUnpac
               "2|Found end command. Parsing stopped at line 5.\n"
               "2|4 Byte(s) accessed, 4 Byte(s) modified in \"SHADOW.EXE\". (mod ratio >= 0.00%)\n"
               "2|Patched file was saved to \"" + dir.File("PATCHED.EXE") + "\"\n");
-    EXPECT_EQ(toolkit.unanswered, 0);
 
     // The written file is the unpacked executable with the patches; the
     // patched relocated word at $20 lost its relocation.

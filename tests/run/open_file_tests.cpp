@@ -24,6 +24,8 @@ using TOpenFile = TModFolderTest;
 
 TEST_F(TOpenFile, AnySizeIsWarnedAboutBeforeTheFileOpens) {
   dir.Write("mod/DATA.BIN", "12345");
+  toolkit.confirmAnswers = {false};
+  toolkit.fileAnswers = {""};
   EXPECT_EQ(Run("%FILE DATA.BIN -1\n%FILE \"DATA.BIN\" 5\n%ABORT\n"),
             "0|WARNING: size of file \"DATA.BIN\" is ignored (size is 5 bytes)\n"
             "2|File \"" +
@@ -59,6 +61,7 @@ TEST_F(TOpenFile, WrongSizeAsksAndThenRefuses) {
 }
 
 TEST_F(TOpenFile, CancelledRequester) {
+  toolkit.fileAnswers = {""};
   EXPECT_EQ(Run("%FILE \"MISSING.BIN\" 4\n%END\n"),
             "1|User aborted Open \"\"MISSING.BIN\"\" dialog\n"
             "2|Found end command. Parsing stopped at line 2\n");
@@ -171,6 +174,7 @@ TEST_F(TOpenFile, AmbiguousDosNamesAsk) {
   dir.Write("mod/Aa/MAP.BIN", "1");
   dir.Write("mod/AA/MAP.BIN", "2");
   dir.Write("mod/X.BIN", "xyz");
+  toolkit.fileAnswers = {""};
   EXPECT_EQ(Run("%FILE x.bin 3\n%PATCHFILE 0 aa\\map.bin\n%ABORT\n"),
             "2|File \"" + DosForm(Mod("X.BIN")) +
                 "\" opened for patching\n"

@@ -49,7 +49,6 @@ TEST_F(TPatchCommand, EveryValueFormOnAMadeFile) {
   expected[0x11] = 0x12;
   expected[0x12] = 0x56;
   EXPECT_EQ(ReadBytes(dir.File("saved.bin")), expected);
-  EXPECT_EQ(toolkit.unanswered, 0);
 }
 
 TEST_F(TPatchCommand, RangeErrorsAreReportedOncePerCommand) {

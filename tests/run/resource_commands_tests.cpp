@@ -30,7 +30,6 @@ TEST_F(TResourceCommandTest, FileNamesAreWrittenWithTheirZeroWhenTheyFit) {
   // The old name's bytes behind the new zero keep their values.
   EXPECT_EQ(SavedAt(0x32952, 13), std::string("MAPS  X.CK4\0", 12) + OriginalAt(0x32952 + 12, 1));
   EXPECT_EQ(SavedAt(0x32978, 10), std::string("AUDIO.CK4\0", 10));
-  EXPECT_EQ(toolkit.unanswered, 0);
 }
 
 TEST_F(TResourceCommandTest, EgaheadBecomesAFileNameWhenTheReleaseSaysSo) {

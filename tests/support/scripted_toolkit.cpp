@@ -21,6 +21,10 @@ void TScriptedToolkit::AddRow(TGadget, const std::string& text, TSeverity severi
 void TScriptedToolkit::SetStatusText(TGadget, const std::string& text) { statusTexts.push_back(text); }
 void TScriptedToolkit::SetFocus(TGadget gadget) { focus = gadget; }
 
+void TScriptedToolkit::Unqueued() const {
+  if (unqueuedHandler) unqueuedHandler(dialogs.back());
+}
+
 TEvent TScriptedToolkit::WaitEvent() {
   if (events.empty()) return {TEventKind::Terminate, 0};
   const TEvent event = events.front();
@@ -36,7 +40,7 @@ void TScriptedToolkit::Notify(const std::string& text) {
 bool TScriptedToolkit::Confirm(const std::string& text) {
   dialogs.push_back({"confirm", text, "", "", rows.size()});
   if (confirmAnswers.empty()) {
-    ++unanswered;
+    Unqueued();
     return false;
   }
   const bool answer = confirmAnswers.front();
@@ -48,7 +52,7 @@ std::string TScriptedToolkit::RequestFile(const TFileRequest& request) {
   dialogs.push_back(
       {request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath, rows.size()});
   if (fileAnswers.empty()) {
-    ++unanswered;
+    Unqueued();
     return "";
   }
   std::string answer = fileAnswers.front();

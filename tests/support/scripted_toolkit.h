@@ -1,9 +1,11 @@
 #pragma once
 
 // A toolkit for tests: requesters and confirm boxes are answered from queues,
-// and every row, status text, notice and dialog is recorded. A dialog that
-// finds its queue empty is answered with "cancel" and counted, so tests that
-// do not expect it fail on `unanswered`.
+// and every row, status text, notice and dialog is recorded. A test that
+// expects a cancel queues it ("" for a requester, false for a confirm box);
+// a dialog that finds its queue empty is cancelled too, but first handed to
+// the toolkit's unqueued-dialog handler, which by default fails the running
+// test, naming the dialog.
 
 #include <deque>
 #include <string>
@@ -29,6 +31,13 @@ struct TDialog {
 
 class TScriptedToolkit final : public velkorn::TToolkit {
  public:
+  using TUnqueuedHandler = void (*)(const TDialog& dialog);
+  // Fails the running GoogleTest test on an unqueued dialog (defined beside
+  // the tests, so that targets without GoogleTest can use the other one).
+  TScriptedToolkit();
+  // Fuzz targets and benchmarks choose what an unqueued dialog means.
+  explicit TScriptedToolkit(TUnqueuedHandler handler) : unqueuedHandler(handler) {}
+
   TGadget CreateWindow(const std::string& title, int x, int y, int client_width, int client_height) override;
   int ClientWidth(TGadget window) override;
   int ClientHeight(TGadget window) override;
@@ -59,9 +68,11 @@ class TScriptedToolkit final : public velkorn::TToolkit {
   TGadget focus = 0;
   TGadget listbox = 0;
   TGadget closeButton = 0;
-  int unanswered = 0;
 
  private:
+  void Unqueued() const;
+
+  TUnqueuedHandler unqueuedHandler;
   int nextGadget = 1;
 };
 

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The toolkit on the Win32 API. Gadgets are child windows named by handles
+// (the handle is also the control ID); the events the patcher waits for are
+// queued by the window procedure and handed out by WaitEvent, which runs the
+// message loop until one is there. The list box is a virtual list view: it
+// asks for the rows it shows, so a million rows stay quick. Requesters and
+// message boxes are the system's modal dialogs.
+
+#include "frontend/win32/win32_api.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/win32/log_rows.h"
+#include "platform/toolkit.h"
+
+namespace velkorn::win32 {
+
+class TWin32Toolkit final : public TToolkit {
+ public:
+  TWin32Toolkit();
+  ~TWin32Toolkit() override;
+  TWin32Toolkit(const TWin32Toolkit&) = delete;
+  TWin32Toolkit& operator=(const TWin32Toolkit&) = delete;
+
+  TGadget CreateWindow(const std::string& title, int x, int y, int client_width, int client_height) override;
+  int ClientWidth(TGadget window) override;
+  int ClientHeight(TGadget window) override;
+  TGadget CreateListBox(TGadget parent, int x, int y, int width, int height) override;
+  TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
+  void SetAnchors(TGadget gadget, unsigned anchors) override;
+  void SetIconStrip(TGadget listbox, const std::string& url) override;
+  void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
+  void SetStatusText(TGadget window, const std::string& text) override;
+  void SetFocus(TGadget gadget) override;
+  // Runs the message loop until a close request, a button press, another
+  // window event (Other) or the end of the session (Terminate).
+  TEvent WaitEvent() override;
+  void Notify(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  std::string RequestFile(const TFileRequest& request) override;
+
+  // The window behind a handle (null for an unknown one), for the program's
+  // own use and for tests.
+  HWND Handle(TGadget gadget) const;
+  std::string StatusText(TGadget window) const;
+  // The rows of a list box, every row added so far; null for no list box.
+  const TLogRows* Rows(TGadget listbox) const;
+  // The rows the list view knows of (rows reach it in bursts).
+  int ShownRows(TGadget listbox) const;
+  // The selected rows in row order, their texts as reported, one line each.
+  std::string SelectedText(TGadget listbox) const;
+  void CopySelection(TGadget listbox);
+  // Asks for a path (the requester asks before replacing a file) and writes
+  // every row there, atomically; a failure is reported in a box.
+  void SaveLog(TGadget listbox);
+
+ private:
+  enum class TKind { Window, ListBox, Button };
+  struct TGadgetRecord {
+    TKind kind = TKind::Window;
+    HWND hwnd = nullptr;
+    TGadget window = 0;  // the window a child belongs to; its own handle for a window
+    // Windows: the status bar and the child that last had the focus.
+    HWND statusBar = nullptr;
+    HWND lastFocus = nullptr;
+    // List boxes: the rows and how many of them the view was told of.
+    std::unique_ptr<TLogRows> rows;
+    int shownRows = 0;
+    // Anchoring: the edges and the distances to them when it was set.
+    unsigned anchors = 0;
+    int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                     DWORD_PTR data);
+  LRESULT HandleMessage(TGadget window, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleListNotify(TGadgetRecord& list, NMHDR* header);
+  void ShowContextMenu(TGadget listbox, LPARAM position);
+
+  TGadget Register(TGadgetRecord record);
+  TGadgetRecord* Find(TGadget gadget, TKind kind);
+  const TGadgetRecord* Find(TGadget gadget, TKind kind) const;
+  int StatusBarHeight(const TGadgetRecord& window) const;
+  void Arrange(TGadget window);
+  void FitColumn(const TGadgetRecord& list) const;
+  void Post(TEvent event);
+  // Handles one message from the queue; Tab moves between the gadgets.
+  void Dispatch(MSG& message);
+  void PublishRows();
+  // Repaints now and then during a long run, so the window does not look hung.
+  void KeepResponsive();
+  HWND DialogOwner() const;
+
+  std::map<TGadget, TGadgetRecord> gadgets;
+  TGadget nextGadget = 1;
+  std::deque<TEvent> events;
+  HIMAGELIST imageList = nullptr;
+  HFONT font = nullptr;
+  std::uint64_t lastRepaint = 0;
+};
+
+}  // namespace velkorn::win32

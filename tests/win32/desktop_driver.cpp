@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Drives a running velkorn.exe as a person would, for the desktop test and
+// the Windows screenshot: it finds the program's windows, answers its boxes
+// and requesters, reads the log and presses keys. Each step waits for what
+// it needs, up to a deadline, and the driver fails when that passes.
+//
+//   desktop_driver STEP...   with STEP one of
+//     confirm          press OK in the next box captioned "Velkorn v3.1"
+//     cancel           press Cancel there
+//     save NAME|-      answer the next save requester: NAME into the file
+//                      name, or - to keep the one filled in; the question
+//                      whether to replace a file is answered Yes
+//     done             wait until the status bar says "Done."
+//     rows             print every row as ICON<tab>TEXT (ICON -1 for none)
+//     layout           print the client size, the gadgets and the focus
+//     resize W H       give the window a client area of W x H, then layout
+//     return | space   press the key on the gadget that has the focus
+//     close            the window's close box
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr auto StepTimeout = std::chrono::seconds(60);
+const std::wstring BoxTitle = L"Velkorn v3.1";
+const std::wstring LogTitleEnd = L" - Message Log";
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
+                      nullptr);
+  return narrow;
+}
+
+std::wstring Widen(const std::string& text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::printf("driver: %s\n", what.c_str());
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t buffer[4096] = {};
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
+                      nullptr);
+  return buffer;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t buffer[256] = {};
+  GetClassNameW(hwnd, buffer, 256);
+  return buffer;
+}
+
+// Polls until the search finds a window.
+HWND WaitFor(const std::string& what, const std::function<HWND()>& search) {
+  const auto deadline = std::chrono::steady_clock::now() + StepTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (HWND found = search()) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  Fail("timed out waiting for " + what);
+}
+
+std::vector<HWND> TopWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND hwnd, LPARAM list) {
+        if (IsWindowVisible(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+HWND FindDialog(const std::function<bool(const std::wstring&)>& title_matches) {
+  for (HWND hwnd : TopWindows()) {
+    if (ClassOf(hwnd) == L"#32770" && title_matches(TextOf(hwnd))) return hwnd;
+  }
+  return nullptr;
+}
+
+HWND LogWindow() {
+  return WaitFor("the log window", [] {
+    for (HWND hwnd : TopWindows()) {
+      const std::wstring title = TextOf(hwnd);
+      if (title.size() > LogTitleEnd.size() && title.ends_with(LogTitleEnd)) return hwnd;
+    }
+    return HWND{};
+  });
+}
+
+HWND Child(HWND parent, const wchar_t* class_name) {
+  return FindWindowExW(parent, nullptr, class_name, nullptr);
+}
+
+void Press(HWND dialog, int id) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// The static text of a message box: its longest text child.
+std::wstring BoxText(HWND box) {
+  std::wstring text;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) == L"Static" && TextOf(child).size() > text.size()) text = TextOf(child);
+  }
+  return text;
+}
+
+void AnswerBox(int button) {
+  HWND box = WaitFor("a box captioned " + Narrow(BoxTitle),
+                     [] { return FindDialog([](const std::wstring& title) { return title == BoxTitle; }); });
+  std::printf("box: %s\n", Narrow(BoxText(box)).c_str());
+  Press(box, button);
+  WaitFor("the box to close", [box] { return IsWindow(box) && IsWindowVisible(box) ? HWND{} : HWND{box}; });
+}
+
+// The file name box of a common file dialog: the edit field inside its
+// combo box (cmb13), or the plain edit field (edt1) of older dialogs.
+HWND FileNameEdit(HWND dialog) {
+  if (HWND combo = GetDlgItem(dialog, 0x47C)) {
+    HWND edit = nullptr;
+    EnumChildWindows(
+        combo,
+        [](HWND child, LPARAM found) {
+          if (ClassOf(child) != L"Edit") return TRUE;
+          *reinterpret_cast<HWND*>(found) = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    if (edit) return edit;
+    if (ClassOf(combo) == L"Edit") return combo;
+  }
+  return GetDlgItem(dialog, 0x480);
+}
+
+void AnswerSave(const std::string& name) {
+  HWND dialog = WaitFor("a save requester", [] {
+    return FindDialog([](const std::wstring& title) { return title.starts_with(L"Save "); });
+  });
+  const std::wstring title = TextOf(dialog);
+  HWND edit = WaitFor("the file name box", [dialog] { return FileNameEdit(dialog); });
+  std::printf("requester: %s\nfilled in: %s\n", Narrow(title).c_str(), Narrow(TextOf(edit)).c_str());
+  if (name != "-") SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
+  Press(dialog, IDOK);
+  // Either the requester closes, or it asks whether to replace the file.
+  const auto deadline = std::chrono::steady_clock::now() + StepTimeout;
+  while (IsWindow(dialog) && IsWindowVisible(dialog)) {
+    if (std::chrono::steady_clock::now() > deadline) Fail("timed out waiting for the requester to close");
+    for (HWND hwnd : TopWindows()) {
+      if (hwnd != dialog && ClassOf(hwnd) == L"#32770" && GetDlgItem(hwnd, IDYES) &&
+          GetWindow(hwnd, GW_OWNER) == dialog) {
+        std::printf("replace: %s\n", Narrow(BoxText(hwnd)).c_str());
+        Press(hwnd, IDYES);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void WaitDone() {
+  HWND window = LogWindow();
+  WaitFor("\"Done.\" in the status bar", [window] {
+    HWND status = Child(window, STATUSCLASSNAMEW);
+    return status && TextOf(status) == L"Done." ? status : HWND{};
+  });
+  std::printf("status: Done.\n");
+}
+
+// Reads the list view's rows through a buffer in the program's memory: the
+// list view messages carry pointers that only mean something there.
+void PrintRows() {
+  HWND list = Child(LogWindow(), WC_LISTVIEWW);
+  if (!list) Fail("no list view");
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(list, &process_id);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+  if (!process) Fail("cannot open the program's process");
+  constexpr int TextChars = 4096;
+  const SIZE_T size = sizeof(LVITEMW) + TextChars * sizeof(wchar_t);
+  auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  if (!remote) Fail("cannot allocate in the program's process");
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = row;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+    item.cchTextMax = TextChars;
+    WriteProcessMemory(process, remote, &item, sizeof(item), nullptr);
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote));
+    std::vector<wchar_t> text(TextChars, L'\0');
+    ReadProcessMemory(process, remote, &item, sizeof(item), nullptr);
+    ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(), TextChars * sizeof(wchar_t), nullptr);
+    text.back() = L'\0';
+    std::printf("%d\t%s\n", item.iImage < 0 ? -1 : item.iImage, Narrow(text.data()).c_str());
+  }
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+}
+
+RECT InParent(HWND child) {
+  RECT box{};
+  GetWindowRect(child, &box);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&box), 2);
+  return box;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+void PrintLayout() {
+  HWND window = LogWindow();
+  RECT client{}, status = InParent(Child(window, STATUSCLASSNAMEW));
+  GetClientRect(window, &client);
+  std::printf("client: %ldx%ld\n", client.right, status.top);
+  const struct {
+    const char* label;
+    const wchar_t* class_name;
+  } gadgets[] = {{"list", WC_LISTVIEWW}, {"button", L"Button"}};
+  for (const auto& gadget : gadgets) {
+    const RECT box = InParent(Child(window, gadget.class_name));
+    std::printf("%s: %ld,%ld %ldx%ld\n", gadget.label, box.left, box.top, box.right - box.left,
+                box.bottom - box.top);
+  }
+  HWND focus = FocusOf(window);
+  std::printf("focus: %s \"%s\"\n", focus ? Narrow(ClassOf(focus)).c_str() : "none",
+              focus ? Narrow(TextOf(focus)).c_str() : "");
+}
+
+void Resize(int width, int height) {
+  HWND window = LogWindow();
+  RECT status = InParent(Child(window, STATUSCLASSNAMEW));
+  RECT frame{0, 0, width, height + status.bottom - status.top};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  PrintLayout();
+}
+
+void PressKey(WORD key) {
+  HWND focus = FocusOf(LogWindow());
+  if (!focus) Fail("no gadget has the focus");
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Line feeds as they are, for the test that reads the output.
+  _setmode(_fileno(stdout), _O_BINARY);
+  for (int index = 1; index < argc; ++index) {
+    const std::string step = argv[index];
+    if (step == "confirm") {
+      AnswerBox(IDOK);
+    } else if (step == "cancel") {
+      AnswerBox(IDCANCEL);
+    } else if (step == "save" && index + 1 < argc) {
+      AnswerSave(argv[++index]);
+    } else if (step == "done") {
+      WaitDone();
+    } else if (step == "rows") {
+      PrintRows();
+    } else if (step == "layout") {
+      PrintLayout();
+    } else if (step == "resize" && index + 2 < argc) {
+      const int width = std::atoi(argv[index + 1]), height = std::atoi(argv[index + 2]);
+      index += 2;
+      Resize(width, height);
+    } else if (step == "return") {
+      PressKey(VK_RETURN);
+    } else if (step == "space") {
+      PressKey(VK_SPACE);
+    } else if (step == "close") {
+      PostMessageW(LogWindow(), WM_CLOSE, 0, 0);
+    } else {
+      Fail("unknown step \"" + step + "\"");
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}

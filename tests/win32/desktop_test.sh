@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The desktop test of velkorn.exe: runs it on a copy of the demo under Wine on
+# a virtual X server, as a person would. The driver answers the overlap box
+# with OK and the save requester, then checks the log window: its rows and
+# icons, the layout at 800 x 480 and after a resize to 400 x 200, the focus
+# on Close at "Done.". The first run saves under a new name and ends with
+# Return on Close; the second saves over the input (answering the
+# requester's own question whether to replace it) and ends with the close box.
+#
+# Usage: desktop_test.sh WINE VELKORN_EXE DRIVER_EXE DEMO_DIR
+# The Wine prefix is the caller's (WINEPREFIX); a wineserver kept running by
+# the caller is used.
+set -euo pipefail
+wine=$1
+for tool in Xvfb "$wine"; do
+  command -v "$tool" > /dev/null || { echo "desktop test: $tool is missing (make windows installs it)" >&2; exit 1; }
+done
+velkorn=$(realpath "$2") driver=$(realpath "$3") demo=$(realpath "$4")
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+Xvfb -displayfd 3 -screen 0 1024x700x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "desktop test: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+mkdir "$work/demo"
+cp "$demo/demo.pat" "$demo/DEMO.EXE" "$work/demo/"
+# The folder as Wine names it: the Unix root is drive Z:.
+windows_folder="Z:${work//\//\\}\\demo"
+
+# Runs velkorn.exe on the demo and the driver with the steps given; both are
+# bounded in time. Sets status (the program's exit status) and leaves the
+# driver's output in $work/driver.log.
+run() {
+  (cd "$work/demo" && exec timeout -k 5 120 "$wine" "$velkorn" demo.pat) > "$work/velkorn.log" 2>&1 &
+  local app=$!
+  pids+=("$app")
+  timeout -k 5 120 "$wine" "$driver" "$@" > "$work/driver.log" 2>&1 &
+  local steps=$!
+  pids+=("$steps")
+  # A program that ends early leaves the driver nothing to wait for.
+  local grace=0
+  while kill -0 "$steps" 2> /dev/null; do
+    if ! kill -0 "$app" 2> /dev/null; then
+      grace=$((grace + 1))
+      [ "$grace" -ge 50 ] && kill "$steps" 2> /dev/null
+    fi
+    sleep 0.1
+  done
+  if ! wait "$steps"; then
+    fail "the driver did not finish its steps: $*"
+    cat "$work/driver.log" "$work/velkorn.log" >&2
+  fi
+  status=0
+  wait "$app" || status=$?
+}
+
+expect_line() {
+  grep -qxF -- "$1" "$work/driver.log" || fail "no line \"$1\" in the driver's output"
+}
+
+expected_rows() {
+  cat << ROWS
+0	WARNING: size of file "DEMO.EXE" is ignored (size is 96 bytes)
+2	Executable "DEMO.EXE" opened for patching
+0	Binary reports issue(s) for script line 22:
+3	WARNING: Trying to patch offset \$45 (=69) to value \$50 (=80 ='P'). Offset has already been patched to \$70 (=112 ='p') before
+3	WARNING: Trying to patch offset \$46 (=70) to value \$41 (=65 ='A'). Offset has already been patched to \$61 (=97 ='a') before
+3	WARNING: Trying to patch offset \$47 (=71) to value \$54 (=84 ='T'). Offset has already been patched to \$74 (=116 ='t') before
+3	WARNING: Trying to patch offset \$48 (=72) to value \$43 (=67 ='C'). Offset has already been patched to \$63 (=99 ='c') before
+3	WARNING: Trying to patch offset \$49 (=73) to value \$48 (=72 ='H'). Offset has already been patched to \$68 (=104 ='h') before
+3	WARNING: Trying to patch offset \$4A (=74) to value \$45 (=69 ='E'). Offset has already been patched to \$65 (=101 ='e') before
+3	WARNING: Trying to patch offset \$4B (=75) to value \$44 (=68 ='D'). Offset has already been patched to \$64 (=100 ='d') before
+2	Found end command. Parsing stopped at line 34.
+2	75 Byte(s) accessed, 63 Byte(s) modified in "DEMO.EXE". (mod ratio >= 49.21%)
+0	WARNING: The patch at line 17 is partially overwritten by the patch at line 22
+2	Patched file was saved to "$1"
+ROWS
+}
+
+check_rows() {
+  grep -P '^-?\d\t' "$work/driver.log" > "$work/rows.txt" || true
+  expected_rows "$1" > "$work/expected.txt"
+  diff -u "$work/expected.txt" "$work/rows.txt" >&2 || fail "the log's rows differ from the expected ones"
+}
+
+check_patched() {
+  local file=$1
+  [ -f "$file" ] || { fail "$file was not saved"; return; }
+  # An executable with the new message, and the note in its new paragraphs.
+  [ "$(head -c 2 "$file")" = MZ ] || fail "$file is not an executable"
+  grep -qa "Hello from Velkorn: this message was PATCHED." "$file" || fail "$file lacks the patched message"
+  grep -qa "Patched by the demo." "$file" || fail "$file lacks the note in the new paragraphs"
+}
+
+# 1: save under a new name; Return on Close ends the program.
+run confirm save PATCHED.EXE done layout rows resize 400 200 return
+expect_line "box: Check for patches that get overwritten by other patches?"
+expect_line 'requester: Save patched file "DEMO.EXE" as...'
+expect_line "filled in: DEMO.EXE"
+expect_line "status: Done."
+for line in "client: 800x480" "list: 5,5 790x440" "button: 5,450 790x25" \
+  "client: 400x200" "list: 5,5 390x160" "button: 5,170 390x25"; do
+  expect_line "$line"
+done
+[ "$(grep -cxF 'focus: Button "Close"' "$work/driver.log")" -eq 2 ] || fail "Close did not have the focus at \"Done.\""
+check_rows "$windows_folder\\PATCHED.EXE"
+check_patched "$work/demo/PATCHED.EXE"
+cmp -s "$demo/DEMO.EXE" "$work/demo/DEMO.EXE" || fail "the input file was changed"
+[ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after Return on Close"
+
+# 2: keep the name filled in, the input file, and replace it; the close box
+# ends the program.
+run confirm save - done rows close
+grep -q '^replace: ' "$work/driver.log" || fail "the save requester did not ask before replacing the input"
+check_rows "$windows_folder\\DEMO.EXE"
+cmp -s "$work/demo/PATCHED.EXE" "$work/demo/DEMO.EXE" || fail "the replaced input differs from the file saved under a new name"
+[ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
+
+if [ "$failures" -gt 0 ]; then
+  echo "desktop test: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "desktop test: velkorn.exe ran the demo, saved it twice and closed"
