@@ -4,6 +4,8 @@
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 CLANG_BUILD ?= build-clang
+FUZZ_BUILD  ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CLANG_CXX   ?= clang++
 # The pinned formatter: Debian's clang-format 14, whatever else is installed.
 CLANG_FORMAT ?= clang-format-14
@@ -25,27 +27,29 @@ FORMAT_PACKAGES = clang-format-14
 # What the Windows build needs: the cross compiler, zlib and GoogleTest for
 # it, and Wine to run the tests.
 WINDOWS_PACKAGES = cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest \
-                   wine wine64
+                   wine wine64 xvfb
 WIN_BUILD  ?= build-windows
 WINE64     ?= /usr/lib/wine/wine64
 WINESERVER ?= /usr/lib/wine/wineserver
 # One Wine prefix inside the build folder, quiet, without the Mono and Gecko
 # installers that a new prefix would ask for.
 WINE_ENV = WINEPREFIX="$(abspath $(WIN_BUILD))/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# What `make fuzz` needs on top: clang with libFuzzer and the sanitizer runtimes.
+FUZZ_PACKAGES = clang-14 libclang-rt-14-dev python3
 # What `make screenshot` needs on top.
 SCREENSHOT_PACKAGES = imagemagick x11-utils xdotool openbox
 # What `make deb` and `make deb-test` need on top: the packaging tools, and
 # the checkers of what the package holds (desktop entry, MIME type, manual
 # pages, shell completion).
 DEB_TOOL_PACKAGES = dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info libglib2.0-bin \
-                    libxml2-utils man-db groff-base bash-completion
+                    libxml2-utils man-db groff-base bash-completion python3
 
 # make install [PREFIX=/usr/local] [DESTDIR=staging folder]
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= build-deb
 
-.PHONY: all build deps install-packages test test-clang asan format format-check run screenshot \
-        install deb deb-test windows windows-test clean
+.PHONY: all build deps install-packages test test-clang asan fuzz format format-check run screenshot \
+        screenshot-windows install deb deb-test windows windows-test clean
 
 all: build
 
@@ -96,6 +100,14 @@ format-check:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FORMAT_PACKAGES)"
 	$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) --dry-run -Werror
 
+# Builds every fuzz target in its own folder and runs each for FUZZ_SECONDS,
+# all side by side; `make fuzz FUZZ_SECONDS=600` for a long run.
+fuzz: deps
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FUZZ_PACKAGES)"
+	cmake --preset fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target velkorn_fuzzers
+	tools/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 run: deps
 	$(MAKE) build
 	@tools/run_demo.sh $(BUILD)
@@ -105,6 +117,11 @@ screenshot: deps
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(SCREENSHOT_PACKAGES)"
 	$(MAKE) build
 	tools/screenshot.sh $(BUILD) docs/screenshot.png
+
+# The same window of velkorn.exe, under Wine.
+screenshot-windows: windows
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(SCREENSHOT_PACKAGES)"
+	tools/screenshot_windows.sh $(WIN_BUILD) docs/screenshot-windows.png
 
 install: deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
@@ -145,4 +162,4 @@ windows-test: windows
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(DEB_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WIN_BUILD)

@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include "app/patcher.h"
+#include "app/script_file.h"
 #include "icons/icon_loaders.h"
 #include "image/lzexe.h"
 
@@ -20,7 +21,13 @@ int RunProgram(const std::vector<std::string>& arguments, TToolkit& toolkit) {
   }
   if (path.empty()) return 0;
   TPatcher patcher(toolkit);
-  patcher.ParsePatchFile(path);
+  // A script that cannot be run says why in the log, rather than leaving an
+  // empty log that reads as a run without complaints.
+  if (const std::string refusal = ScriptRefusal(path); !refusal.empty()) {
+    patcher.HandleIssue(refusal, TSeverity::Error);
+  } else {
+    patcher.ParsePatchFile(path);
+  }
   patcher.ShowLoop();
   return 0;
 }

@@ -18,7 +18,7 @@ int TPatcher::FinishBinary(bool ended_by_end) {
     if (toolkit.Confirm("Check for patches that get overwritten by other patches?")) CheckPatches();
     toolkit.SetStatusText(win, "Ready to write new " + Quoted(io_name));
     const std::string path = toolkit.RequestFile(
-        {TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "", AbsolutePath(io_url)});
+        {TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "", AbsolutePath(HostSeparators(io_url))});
     if (path.empty()) {
       HandleIssue("Patched file was NOT saved", TSeverity::Error);
     } else {
@@ -26,13 +26,15 @@ int TPatcher::FinishBinary(bool ended_by_end) {
       // The file is written beside the target and renamed over it only when
       // every byte arrived, so a full disk never leaves a half-written file
       // or destroys the one that was there.
-      const auto saved = binary->Write(path);
+      const TWriteResult result = binary->Write(path);
       ShowNotices(*binary);
-      if (saved) {
+      if (result) {
+        savedPath = path;
         HandleIssue("Patched file was saved to " + Quoted(path), TSeverity::Note);
       } else {
         HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
       }
+      toolkit.FileWritten({TRequestKind::SaveFile, path, result.written, result.reason});
     }
     EndFile(TFileEnd::Closed);
   }

@@ -98,7 +98,7 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
   }
 
   if (!IsFile(url) || force) {
-    std::string initial = AbsolutePath(url);
+    std::string initial = AbsolutePath(HostSeparators(url));
     if (HasWildcards(initial)) initial = WithoutWildcards(initial);
     url = toolkit.RequestFile(
         {TRequestKind::OpenTarget, "Open " + Quoted(name) + " for patching...", "", initial});

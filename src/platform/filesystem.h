@@ -20,6 +20,16 @@ bool PathExists(const std::string& path);
 // system's words for a missing file...), "" when it can.
 std::string UnreadableReason(const std::string& path);
 
+// A path from a script as this system writes paths: on POSIX systems every
+// "\" of a name written on DOS becomes "/" (the rule that finds such files);
+// Windows takes both as they are. Used for the paths requesters offer.
+std::string HostSeparators(std::string path);
+
+// A new, empty folder in the system's folder for temporary files that only
+// this user can enter, named prefix + random letters; "" with the reason in
+// `why` when none can be made.
+std::string MakeTempFolder(const std::string& prefix, std::string& why);
+
 // Entry names of a directory in the order the system lists them, "." and ".."
 // included; empty when it cannot be listed.
 std::vector<std::string> ListDirectory(const std::string& directory);

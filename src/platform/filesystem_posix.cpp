@@ -61,4 +61,11 @@ std::string AbsolutePath(const std::string& path) {
 
 std::string PathKey(const std::string& path) { return AbsolutePath(path); }
 
+std::string HostSeparators(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
 }  // namespace velkorn

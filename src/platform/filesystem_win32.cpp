@@ -92,4 +92,6 @@ std::string PathKey(const std::string& path) {
   return Narrow(key);
 }
 
+std::string HostSeparators(std::string path) { return path; }
+
 }  // namespace velkorn

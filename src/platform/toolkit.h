@@ -5,7 +5,11 @@
 // scripted toolkit of the tests. Modal boxes and requesters exist only inside
 // the implementations.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/file_report.h"
 
 #include "platform/severity.h"
 
@@ -54,6 +58,21 @@ struct TFileRequest {
   bool IsSave() const { return kind == TRequestKind::SaveFile || kind == TRequestKind::SaveDump; }
 };
 
+// Where a row belongs: the script line it was raised for (0: none) and the
+// name of the file that was current (none: no file was open).
+struct TRowPlace {
+  std::int32_t line = 0;
+  std::optional<std::string> file;
+};
+
+// The outcome of a save or a dump, told once the write is over.
+struct TWriteReport {
+  TRequestKind kind = TRequestKind::SaveFile;  // SaveFile or SaveDump
+  std::string path;                            // as the requester returned it
+  bool written = false;                        // the whole file is at path
+  std::string reason;                          // why not, in the system's words
+};
+
 class TToolkit {
  public:
   virtual ~TToolkit() = default;
@@ -75,6 +94,12 @@ class TToolkit {
   // Appends one row; each toolkit shows the severity in its own way (an icon
   // of the strip, a tag).
   virtual void AddRow(TGadget listbox, const std::string& text, TSeverity severity) = 0;
+  // The same row with where it belongs; front ends that show only the text
+  // leave this as it is.
+  virtual void AddPlacedRow(TGadget listbox, const std::string& text, TSeverity severity, const TRowPlace& place) {
+    (void)place;
+    AddRow(listbox, text, severity);
+  }
   virtual void SetStatusText(TGadget window, const std::string& text) = 0;
   virtual void SetFocus(TGadget gadget) = 0;
   // Blocks until the next event.
@@ -87,6 +112,15 @@ class TToolkit {
   // The chosen path, or "" when cancelled. A save requester asks before it
   // replaces an existing file.
   virtual std::string RequestFile(const TFileRequest& request) = 0;
+
+  // After each save or dump that a requester answered with a path. The log
+  // rows stay as they are; this carries what they do not say (where a dump
+  // went, why a write failed) to front ends that have another channel.
+  virtual void FileWritten(const TWriteReport& report) { (void)report; }
+  // What a run changed in each finished file, for front ends that ask:
+  // keeping every file's first bytes costs a copy, so it is off by default.
+  virtual bool WantsFileChanges() { return false; }
+  virtual void FileFinished(const TFileChanges& changes) { (void)changes; }
 };
 
 // The application title ("Velkorn v" and the version): window title, box

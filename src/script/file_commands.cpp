@@ -96,7 +96,7 @@ std::string TPatcher::FindPatchSource(const std::string& name) {
   return toolkit.RequestFile({TRequestKind::OpenSource,
                               "Open " + Quoted(name) + " for patching into " +
                                   Quoted(StripExtension(StripDirectory(io_name))) + " ...",
-                              "", AbsolutePath(name)});
+                              "", AbsolutePath(HostSeparators(name))});
 }
 
 // The length asked for (-1: all that is available), cut to what the source
@@ -263,6 +263,7 @@ void TPatcher::NewParasCommand() {
   }
   // Everything in the load image moved up, the patched ranges with it.
   const std::int32_t moved = count * ParagraphBytes;
+  if (origin) origin->insertedBytes += moved;
   for (TPatchInfo& patch : PatchList) {
     patch.firstoff = StepOffset(patch.firstoff, moved);
     patch.lastoff = StepOffset(patch.lastoff, moved);
@@ -314,7 +315,7 @@ void TPatcher::DumpCommand() {
   if (!binary || skipped) return;
 
   const std::string path = toolkit.RequestFile(
-      {TRequestKind::SaveDump, "Dump " + target + " as ...", "", workdir + WithoutQuotes(target)});
+      {TRequestKind::SaveDump, "Dump " + target + " as ...", "", workdir + HostSeparators(WithoutQuotes(target))});
   if (path.empty()) return;
   if (length == -1) length = binary->imagesize - offset;
 
@@ -339,9 +340,9 @@ void TPatcher::DumpCommand() {
   }
 
   // Written beside the chosen path and moved over it only when complete.
-  if (!WriteFileAtomically(path, bytes)) {
-    HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
-  }
+  const TWriteResult result = WriteFileAtomically(path, bytes);
+  if (!result) HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
+  toolkit.FileWritten({TRequestKind::SaveDump, path, result.written, result.reason});
 }
 
 }  // namespace velkorn

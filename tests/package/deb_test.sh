@@ -116,6 +116,13 @@ lintian_errors() {
   lintian --fail-on error "$deb"
 }
 
+# The icons are committed output of their generator: the package's copies
+# must be what it draws now.
+icons_drawn() {
+  python3 "$source_dir/tools/gen_app_icon.py" "$work/icons" >/dev/null || fail "the generator failed"
+  diff -r "$work/icons" "$root/usr/share/icons/hicolor" || fail "run tools/gen_app_icon.py and commit its output"
+}
+
 # --- the programs ------------------------------------------------------------------
 
 versions() {
@@ -195,6 +202,18 @@ mime_detection() {
   done
 }
 
+# The application a file manager picks for patch scripts, from the desktop
+# entry alone (no other application or user choice in the way).
+default_application() {
+  local apps=$work/apps/applications out
+  mkdir -p "$apps" && cp "$root/usr/share/applications/velkorn.desktop" "$apps/" &&
+    update-desktop-database "$apps" || fail "update-desktop-database failed"
+  # GLib lists an entry only when its program is on PATH.
+  out=$(PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="$work/mime-data:$work/apps" XDG_DATA_HOME=$work/no-home \
+    XDG_CONFIG_HOME=$work/no-home XDG_CONFIG_DIRS=$work/no-home gio mime "$mime_type" 2>/dev/null)
+  grep -q "^Default application for .*: velkorn.desktop$" <<<"$out" || fail "$out"
+}
+
 # --- manual pages ---------------------------------------------------------------------
 
 man_pages_render() {
@@ -205,10 +224,12 @@ man_pages_render() {
   done
 }
 
-# The options a part of a page describes: those of its tag lines (after a
-# blank line, at the indent of paragraphs, starting with a dash).
+# The options a part of a page describes: those of its tag lines (at the
+# indent of paragraphs, starting with a dash, after a blank line or another
+# tag line of the same entry).
 described() {
-  awk 'previous == "" && /^       -/ { print } { previous = $0 }' | words_of
+  awk '/^       -/ && (previous == "" || tag) { print; tag = 1; previous = $0; next }
+       { tag = 0; previous = $0 }' | words_of
 }
 
 # Every option that a --help lists has its own entry in the manual page, and
@@ -216,9 +237,9 @@ described() {
 same_options() {  # what help-options page-text
   local missing stale
   missing=$(missing_from "$2" "$(described <<<"$3")")
-  [ -z "$missing" ] || fail "$1: listed by --help, not described in the page:" "$missing"
+  [ -z "$missing" ] || fail "$1: listed by --help, not described in data/man/${1%% *}.1.in:" "$missing"
   stale=$(missing_from "$(described <<<"$3")" "$2")
-  [ -z "$stale" ] || fail "$1: described in the page, not listed by --help:" "$stale"
+  [ -z "$stale" ] || fail "$1: described in data/man/${1%% *}.1.in, not listed by --help:" "$stale"
 }
 
 man_cli_options() {
@@ -236,7 +257,7 @@ man_cli_commands() {
     section SYNOPSIS <<<"$page" | grep -q "velkorn-cli $command\b" || fail "SYNOPSIS lacks $command"
     local text
     text=$(section COMMANDS <<<"$page" | subsection "$command")
-    [ -n "$text" ] || { fail "no subsection for $command under COMMANDS"; continue; }
+    [ -n "$text" ] || { fail "no .SS $command under COMMANDS in data/man/velkorn-cli.1.in"; continue; }
     same_options "velkorn-cli $command" "$("$cli" "$command" --help | help_options)" "$text"
   done
 }
@@ -282,17 +303,19 @@ completion() {
 check "package holds the programs, entry, type, icons, pages, completion, docs" contents
 check "depends on Debian runtime packages, suggests dosbox" relations
 check "lintian reports no error" lintian_errors
+check "icons are what tools/gen_app_icon.py draws" icons_drawn
 check "velkorn-cli and velkorn --version: name, version, licence" versions
 check "programs use system libraries only" system_libraries
 check "unpacked velkorn-cli runs the demo" demo_run
 check "desktop-file-validate accepts the desktop entry" desktop_entry
 check "MIME package is valid XML and names the *.pat glob" mime_package
 check "MIME database takes scripts for patch scripts, GIMP patterns stay" mime_detection
+check "patch scripts open with velkorn.desktop" default_application
 check "man --warnings renders both pages cleanly" man_pages_render
 check "velkorn-cli.1 describes every option of velkorn-cli --help" man_cli_options
 check "velkorn-cli.1 describes every subcommand and its options" man_cli_commands
 check "velkorn.1 describes every option of velkorn --help" man_gui_options
 check "bash completion offers subcommands and options" completion
 
-echo "deb test: $passed passed, $failed failed"
+echo "deb-test: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -36,7 +36,11 @@ TEST(VelkornCliDump, WritesOnlyInsideTheDumpDirectoryUnderTheBaseName) {
   std::filesystem::create_directories(dir.File("dumps"));
   const TCliResult result = RunCli({"--dump-dir", dir.File("dumps"), "--no-overlap-check", script}, dir.File("work"));
   EXPECT_EQ(result.status, 1);  // data.bin itself is not saved: no -o
-  EXPECT_EQ(result.err, "");
+  std::string where;
+  for (const char* name : {"escape.bin", "inner.bin", "win.bin", "abs.bin"}) {
+    where += "velkorn-cli: dump written to \"" + dir.File("dumps/") + name + "\"\n";
+  }
+  EXPECT_EQ(result.err, where);
   EXPECT_EQ(Entries(dir.File("dumps")), (std::set<std::string>{"escape.bin", "inner.bin", "win.bin", "abs.bin"}));
   EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"dumps", "work"}));
   EXPECT_EQ(Entries(dir.File("work")), (std::set<std::string>{"s.pat"}));

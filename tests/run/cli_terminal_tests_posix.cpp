@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,16 +79,19 @@ TEST(VelkornCliPrompt, SaveRequesterStartsAtTheInputPathAndEnterAcceptsIt) {
   EXPECT_EQ(ReadBytes(dir.File("out.bin")), (std::vector<std::uint8_t>{1, 9, 3, 0}));
 }
 
-TEST(VelkornCliPrompt, NoToTheOverlapQuestionSkipsTheCheck) {
-  TTempDir dir;
-  dir.Write("s.pat", OverlapScript);
-  TPtySession session(OnTerminal({"s.pat"}, dir.Path()));
-  ASSERT_TRUE(session.Expect(OverlapQuestion)) << session.Transcript();
-  session.Send("n\r");
-  ASSERT_TRUE(session.Expect("Save patched file")) << session.Transcript();
-  session.Send("\r");
-  EXPECT_EQ(session.Wait(), 0);
-  EXPECT_EQ(session.Transcript().find(OverlapWarning), std::string::npos) << session.Transcript();
+TEST(VelkornCliPrompt, NoOrTheEndOfInputAtTheOverlapQuestionSkipsTheCheck) {
+  for (const std::string& keys : {std::string("n\r"), std::string(EndOfInput)}) {
+    SCOPED_TRACE(keys == "n\r" ? "no" : "end of input");
+    TTempDir dir;
+    dir.Write("s.pat", OverlapScript);
+    TPtySession session(OnTerminal({"s.pat"}, dir.Path()));
+    ASSERT_TRUE(session.Expect(OverlapQuestion)) << session.Transcript();
+    session.Send(keys);
+    ASSERT_TRUE(session.Expect("Save patched file")) << session.Transcript();
+    session.Send("\r");
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(session.Transcript().find(OverlapWarning), std::string::npos) << session.Transcript();
+  }
 }
 
 TEST(VelkornCliPrompt, AnEmptiedLineOrTheEndOfInputCancels) {
@@ -122,6 +126,17 @@ TEST(VelkornCliPrompt, ReplacingAnExistingFileNeedsAYes) {
     EXPECT_EQ(session.Wait(), 0);
     EXPECT_EQ(ReadText(dir.File("out.bin")), "keep");
     EXPECT_EQ(ReadBytes(dir.File("other.bin")), (std::vector<std::uint8_t>{1, 9, 3, 0}));
+  }
+  {
+    // The end of input at the question cancels the save, not only the answer.
+    TPtySession session(OnTerminal({"--no-overlap-check", "s.pat"}, dir.Path()));
+    ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... ")) << session.Transcript();
+    session.Send("\r");
+    ASSERT_TRUE(session.Expect(question)) << session.Transcript();
+    session.Send(EndOfInput);
+    EXPECT_EQ(session.Wait(), 1);
+    EXPECT_NE(session.Transcript().find("Patched file was NOT saved"), std::string::npos) << session.Transcript();
+    EXPECT_EQ(ReadText(dir.File("out.bin")), "keep");
   }
   {
     TPtySession session(OnTerminal({"--no-overlap-check", "s.pat"}, dir.Path()));
@@ -159,15 +174,37 @@ TEST(VelkornCliPrompt, DumpRequesterStartsNextToTheScript) {
   EXPECT_EQ(ReadText(dir.File("work/d.bin")), "D");
 }
 
+TEST(VelkornCliPrompt, DumpNameWrittenOnDosIsOfferedWithSlashes) {
+  TTempDir dir;
+  dir.Write("work/s.pat", "%MAKEFILE data.bin 1\n%PATCH 0 $44\n%DUMP \"..\\\\DUMPS\\\\MSG.BIN\"\n%END\n");
+  std::filesystem::create_directories(dir.File("DUMPS"));
+  TPtySession session(OnTerminal({"--no-overlap-check", "-o", "out.bin", "work/s.pat"}, dir.Path()));
+  ASSERT_TRUE(session.Expect("Dump \"..\\DUMPS\\MSG.BIN\" as ... " + dir.File("work/../DUMPS/MSG.BIN")))
+      << session.Transcript();
+  session.Send("\r");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_EQ(ReadText(dir.File("DUMPS/MSG.BIN")), "D");
+  EXPECT_NE(session.Transcript().find("velkorn-cli: dump written to \"" + dir.File("work/../DUMPS/MSG.BIN") + "\""),
+            std::string::npos)
+      << session.Transcript();
+}
+
 TEST(VelkornCliPrompt, OptionsAnswerWithoutAsking) {
   TTempDir dir;
   dir.Write("s.pat", OverlapScript);
-  // -o and --no-overlap-check leave nothing to ask: the run ends on its own.
-  TPtySession session(OnTerminal({"--no-overlap-check", "-o", "saved.bin", "s.pat"}, dir.Path()));
-  EXPECT_EQ(session.Wait(), 0);
-  EXPECT_EQ(session.Transcript().find("[Y/n]"), std::string::npos) << session.Transcript();
-  EXPECT_EQ(session.Transcript().find(" as... "), std::string::npos) << session.Transcript();
-  EXPECT_EQ(ReadBytes(dir.File("saved.bin")), (std::vector<std::uint8_t>{1, 9, 3, 0}));
+  // -o and either overlap option leave nothing to ask: the run ends on its own.
+  for (const bool check : {false, true}) {
+    SCOPED_TRACE(check);
+    const std::string saved = check ? "checked.bin" : "saved.bin";
+    TPtySession session(
+        OnTerminal({check ? "--overlap-check" : "--no-overlap-check", "-o", saved, "s.pat"}, dir.Path()));
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(session.Transcript().find("[Y/n]"), std::string::npos) << session.Transcript();
+    EXPECT_EQ(session.Transcript().find(" as... "), std::string::npos) << session.Transcript();
+    EXPECT_EQ(session.Transcript().find("is partially overwritten by the patch") != std::string::npos, check)
+        << session.Transcript();
+    EXPECT_EQ(ReadBytes(dir.File(saved)), (std::vector<std::uint8_t>{1, 9, 3, 0}));
+  }
 }
 
 }  // namespace

@@ -100,11 +100,34 @@ TEST_F(TDispatcherTest, ProgramEntry) {
   EXPECT_EQ(picked.focus, picked.closeButton);
 }
 
-TEST_F(TDispatcherTest, UnreadableScriptLeavesAnEmptyLog) {
+TEST_F(TDispatcherTest, ScriptThatCannotBeRunIsOneErrorRow) {
+  dir.Write("folder/keep", "");
+  const std::string exe = dir.Write("GAME.EXE", std::string("MZ\x10\x00", 4));
+  const std::string packed = dir.Write("ZM.BIN", std::string("ZM"));
+  const std::string data = dir.Write("data.pat", "%END\n" + std::string(4000, ' ') + '\0');
+  const std::string late_zero = dir.Write("late.pat", "%END\n" + std::string(4100, ' ') + '\0');
+  const struct {
+    std::string path;
+    std::string row;
+  } cases[] = {
+      {dir.File("missing.pat"),
+       "ERROR: cannot open patch script \"" + dir.File("missing.pat") + "\" (No such file or directory)"},
+      {dir.File("folder"), "ERROR: cannot open patch script \"" + dir.File("folder") + "\" (it is a directory)"},
+      {exe, "ERROR: \"" + exe + "\" looks like an executable or binary file, not a patch script"},
+      {packed, "ERROR: \"" + packed + "\" looks like an executable or binary file, not a patch script"},
+      {data, "ERROR: \"" + data + "\" looks like an executable or binary file, not a patch script"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.path);
+    TScriptedToolkit fresh;
+    RunProgram({test.path}, fresh);
+    EXPECT_EQ(Dump(fresh.rows), "1|" + test.row + "\n");
+    EXPECT_EQ(fresh.statusTexts.back(), "Done.");
+  }
+  // A zero byte after the first 4 KB is read as a line end, as it always was.
   TScriptedToolkit fresh;
-  RunProgram({dir.File("missing.pat")}, fresh);
-  EXPECT_TRUE(fresh.rows.empty());
-  EXPECT_EQ(fresh.statusTexts.back(), "Done.");
+  RunProgram({late_zero}, fresh);
+  EXPECT_EQ(Dump(fresh.rows), "2|Found end command. Parsing stopped at line 1\n");
 }
 
 TEST_F(TDispatcherTest, BadInputNeverStopsTheRun) {
@@ -114,11 +137,14 @@ TEST_F(TDispatcherTest, BadInputNeverStopsTheRun) {
     seed = seed * 1103515245u + 12345u;
     noise.push_back(static_cast<char>(seed >> 24));
   }
-  Run(noise);
+  // The program refuses such files as scripts; the dispatcher must still
+  // cope with whatever bytes it is given.
+  RunWithVersion(noise, "");
   EXPECT_FALSE(toolkit.rows.empty());
   toolkit.rows.clear();
   // A zero byte ends a line, so these are 1000 empty lines.
-  EXPECT_EQ(Run(std::string(1000, '\0')), "0|WARNING: unhandled token \"\" at line 1000 (line is \"\")\n");
+  EXPECT_EQ(RunWithVersion(std::string(1000, '\0'), ""),
+            "0|WARNING: unhandled token \"\" at line 1000 (line is \"\")\n");
   toolkit.rows.clear();
   Run(std::string(10 * 1024 * 1024, 'A') + "\n%END\n");
   ASSERT_EQ(toolkit.rows.size(), 2u);

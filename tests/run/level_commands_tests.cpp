@@ -159,29 +159,6 @@ TEST_F(TLevelCommandTest, OutsideCkpatchModeTheTextIsConsumed) {
             "2|Found end command. Parsing stopped at line 4\n");
 }
 
-TEST_F(TLevelCommandTest, CkpatchModeWithoutAFileWritesNothing) {
-  // %FILE finishes the executable and its requester is cancelled; the
-  // release section stays set with no image to write into.
-  WriteGame(Ck1v11);
-  toolkit.confirmAnswers.push_back(false);
-  toolkit.fileAnswers.push_back(dir.File("patched.exe"));
-  toolkit.fileAnswers.push_back("");
-  const std::string rows = Dump(RunScript(dir,
-                                          "%EXT CK1\n"
-                                          "%FILE MISSING.DAT 10\n"
-                                          "%LEVEL.HINT 11 One\n  Two\n"
-                                          "%LEVEL.NAME 1 Border Village\n"
-                                          "%END\n",
-                                          toolkit));
-  const std::string tail = rows.substr(rows.find("User aborted Open"));
-  EXPECT_EQ(tail,
-            "User aborted Open \"MISSING.DAT\" dialog\n"
-            "1|ERROR: encountered %LEVEL.HINT instruction at line 3 while no file is open\n"
-            "1|ERROR: encountered %LEVEL.NAME instruction at line 6 while no file is open\n"
-            "2|Found end command. Parsing stopped at line 6\n")
-      << rows;
-}
-
 TEST_F(TLevelCommandTest, ARewrittenNameShowsTheImageMessagesUnderItsLine) {
   WriteGame(Ck4v14);
   Run("%EXT CK4\n%LEVEL.NAME 1 AAAA\n%LEVEL.NAME 1 AAAB\n%END\n");

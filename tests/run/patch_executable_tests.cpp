@@ -25,6 +25,16 @@ class TPatchExecutable : public ::testing::Test {
     layout.initialSS = 0x20;
     dir.Write("game.exe", BuildMz(layout));
   }
+  // An executable with data after its image and two relocations one byte
+  // apart, opened, left unpatched and saved.
+  void RunExecutableWithNotices() {
+    TMzLayout layout;
+    layout.image = TBytes(0x40, 0);
+    layout.relocations = {{0x10, 0}, {0x11, 0}};
+    layout.extraData = TBytes(100, 0xEE);
+    dir.Write("game.exe", BuildMz(layout));
+    Run("%EXEFILE game.exe 64\n%END\n");
+  }
   std::string Run(const std::string& script, bool check = false) {
     toolkit.confirmAnswers = {check};
     toolkit.fileAnswers = {dir.File("out.exe")};
@@ -98,12 +108,7 @@ TEST_F(TPatchExecutable, InsertedParagraphsMoveRecordsAndRelocations) {
 }
 
 TEST_F(TPatchExecutable, ImageNoticesAreShownAsModalBoxes) {
-  TMzLayout layout;
-  layout.image = TBytes(0x40, 0);
-  layout.relocations = {{0x10, 0}, {0x11, 0}};
-  layout.extraData = TBytes(100, 0xEE);
-  dir.Write("game.exe", BuildMz(layout));
-  Run("%EXEFILE game.exe 64\n%END\n");
+  RunExecutableWithNotices();
   const std::string extra =
       "WARNING: Found extra data at the end of the executable!\n\n"
       "The extra data will NOT be loaded, which could cause issues\n"
@@ -123,12 +128,7 @@ TEST_F(TPatchExecutable, ImageNoticesAreShownAsModalBoxes) {
 // the load's before the file is reported open, the write's before it is
 // reported saved.
 TEST_F(TPatchExecutable, ImageNoticesComeBetweenTheRowsOfTheirCause) {
-  TMzLayout layout;
-  layout.image = TBytes(0x40, 0);
-  layout.relocations = {{0x10, 0}, {0x11, 0}};
-  layout.extraData = TBytes(100, 0xEE);
-  dir.Write("game.exe", BuildMz(layout));
-  Run("%EXEFILE game.exe 64\n%END\n");
+  RunExecutableWithNotices();
   auto row_index = [&](const std::string& start) {
     for (std::size_t i = 0; i < toolkit.rows.size(); ++i) {
       if (toolkit.rows[i].text.starts_with(start)) return i;

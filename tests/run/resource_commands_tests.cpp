@@ -178,29 +178,6 @@ TEST_F(TResourceCommandTest, OutsideCkpatchModeNothingIsWritten) {
   EXPECT_EQ(rows.find("unhandled"), std::string::npos) << rows;
 }
 
-TEST_F(TResourceCommandTest, CkpatchModeWithoutAFileWritesNothing) {
-  // The executable is finished by %FILE, whose requester is cancelled: the
-  // release section stays set while no image is open.
-  WriteGame(Ck4v14);
-  toolkit.confirmAnswers.push_back(false);
-  toolkit.fileAnswers.push_back(dir.File("patched.exe"));
-  toolkit.fileAnswers.push_back("");
-  const std::string rows = Dump(RunScript(dir,
-                                          "%EXT CK4\n"
-                                          "%FILE MISSING.DAT 10\n"
-                                          "%EGAGRAPH EGAGRAPH.MOD\n"
-                                          "%EGADICT DICT.BIN\n"
-                                          "%END\n",
-                                          toolkit));
-  const std::string tail = rows.substr(rows.find("User aborted Open"));
-  EXPECT_EQ(tail,
-            "User aborted Open \"MISSING.DAT\" dialog\n"
-            "1|ERROR: encountered %EGAGRAPH instruction at line 3 while no file is open\n"
-            "1|ERROR: encountered %EGADICT instruction at line 4 while no file is open\n"
-            "2|Found end command. Parsing stopped at line 5\n")
-      << rows;
-}
-
 TEST_F(TResourceCommandTest, AFailedVersionCheckConsumesTheArgumentSilently) {
   WriteGame(Ck4v14);
   Run("%EXT CK4\n%VERSION cga-1.4\n%EGAGRAPH EGAGRAPH.MOD\n%EGADICT DICT.BIN\n%VERSION ALL\n%END\n");

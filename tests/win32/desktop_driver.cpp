@@ -10,9 +10,11 @@
 //     save NAME|-      answer the next save requester: NAME into the file
 //                      name, or - to keep the one filled in; the question
 //                      whether to replace a file is answered Yes
+//     nosave           cancel the next save requester
 //     done             wait until the status bar says "Done."
 //     rows             print every row as ICON<tab>TEXT (ICON -1 for none)
 //     layout           print the client size, the gadgets and the focus
+//     frame            print the window's place on the screen, frame included
 //     resize W H       give the window a client area of W x H, then layout
 //     return | space   press the key on the gadget that has the focus
 //     close            the window's close box
@@ -156,10 +158,22 @@ HWND FileNameEdit(HWND dialog) {
   return GetDlgItem(dialog, 0x480);
 }
 
-void AnswerSave(const std::string& name) {
-  HWND dialog = WaitFor("a save requester", [] {
+HWND SaveRequester() {
+  return WaitFor("a save requester", [] {
     return FindDialog([](const std::wstring& title) { return title.starts_with(L"Save "); });
   });
+}
+
+void CancelSave() {
+  HWND dialog = SaveRequester();
+  std::printf("requester: %s\n", Narrow(TextOf(dialog)).c_str());
+  Press(dialog, IDCANCEL);
+  WaitFor("the requester to close",
+          [dialog] { return IsWindow(dialog) && IsWindowVisible(dialog) ? HWND{} : dialog; });
+}
+
+void AnswerSave(const std::string& name) {
+  HWND dialog = SaveRequester();
   const std::wstring title = TextOf(dialog);
   HWND edit = WaitFor("the file name box", [dialog] { return FileNameEdit(dialog); });
   std::printf("requester: %s\nfilled in: %s\n", Narrow(title).c_str(), Narrow(TextOf(edit)).c_str());
@@ -255,6 +269,12 @@ void PrintLayout() {
               focus ? Narrow(TextOf(focus)).c_str() : "");
 }
 
+void PrintFrame() {
+  RECT box{};
+  GetWindowRect(LogWindow(), &box);
+  std::printf("frame: %ld,%ld %ldx%ld\n", box.left, box.top, box.right - box.left, box.bottom - box.top);
+}
+
 void Resize(int width, int height) {
   HWND window = LogWindow();
   RECT status = InParent(Child(window, STATUSCLASSNAMEW));
@@ -287,6 +307,10 @@ int main(int argc, char** argv) {
       AnswerBox(IDCANCEL);
     } else if (step == "save" && index + 1 < argc) {
       AnswerSave(argv[++index]);
+    } else if (step == "nosave") {
+      CancelSave();
+    } else if (step == "frame") {
+      PrintFrame();
     } else if (step == "done") {
       WaitDone();
     } else if (step == "rows") {

@@ -9,6 +9,8 @@
 namespace velkorn::cli {
 
 int RunScript(const std::vector<std::string>& arguments);     // velkorn-cli [options] SCRIPT
+int RunCheck(const std::vector<std::string>& arguments);      // velkorn-cli check [options] SCRIPT
+int RunPlay(const std::vector<std::string>& arguments);       // velkorn-cli play [options] SCRIPT
 int RunUnlzexe(const std::vector<std::string>& arguments);    // velkorn-cli unlzexe IN OUT
 int RunIdentify(const std::vector<std::string>& arguments);   // velkorn-cli identify FILE...
 int RunCatalogue(const std::vector<std::string>& arguments);  // velkorn-cli catalogue

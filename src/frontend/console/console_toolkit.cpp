@@ -1,7 +1,11 @@
 #include "frontend/console/console_toolkit.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "frontend/console/json_text.h"
 #include "frontend/console/terminal_prompt.h"
 #include "platform/filesystem.h"
 #include "stream/text.h"
@@ -111,10 +115,16 @@ void TConsoleToolkit::SetFocus(TGadget) {}
 // After the script the console has nothing to wait for.
 TEvent TConsoleToolkit::WaitEvent() { return {TEventKind::Terminate, 0}; }
 
-void TConsoleToolkit::AddRow(TGadget, const std::string& text, TSeverity severity) {
-  if (severity == TSeverity::Error) ++errorRows;
+void TConsoleToolkit::AddRow(TGadget listbox, const std::string& text, TSeverity severity) {
+  AddPlacedRow(listbox, text, severity, {});
+}
+
+void TConsoleToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity severity, const TRowPlace& place) {
+  const bool declined = std::exchange(declinedSave, false) && text == "Patched file was NOT saved";
+  if (severity == TSeverity::Error && !declined) ++errorRows;
+  if (severity == TSeverity::Warning) ++warningRows;
   if (options.quiet && !TagOf(severity).quiet) return;
-  const std::string row = options.json ? FormatJsonRow(text, severity) : FormatPlainRow(text, severity, options.color);
+  const std::string row = options.json ? FormatJsonRow(text, severity, place) : FormatPlainRow(text, severity, options.color);
   std::fwrite(row.data(), 1, row.size(), out);
   std::fputc('\n', out);
   std::fflush(out);
@@ -127,12 +137,17 @@ void TConsoleToolkit::Notify(const std::string& text) {
 
 bool TConsoleToolkit::Confirm(const std::string& text) {
   if (options.overlapCheck) return *options.overlapCheck;
-  if (!options.interactive) return true;
+  if (!options.interactive || options.writes != TWritePolicy::Options) return true;
   std::fflush(out);
   return AskYesNo(text, true).value_or(false);
 }
 
 std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
+  if (request.IsSave() && options.writes == TWritePolicy::Never) {
+    declinedSave = request.kind == TRequestKind::SaveFile;
+    return "";
+  }
+  if (request.IsSave() && options.writes == TWritePolicy::OverCopy) return AnswerInCopy(request);
   switch (request.kind) {
     case TRequestKind::SaveFile:
       if (!options.output.empty()) return AnswerSave(request);
@@ -153,13 +168,53 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
     options.opens.pop_front();
     return path;
   }
-  if (!options.interactive) return "";
+  if (!options.interactive || options.writes == TWritePolicy::OverCopy) return "";
   std::fflush(out);
   return AskPath(request.prompt, request.initialPath).value_or("");
 }
 
+void TConsoleToolkit::FileWritten(const TWriteReport& report) {
+  std::fflush(out);
+  if (!report.written) {
+    // Only a completed write keeps a later file of the run off its path.
+    answeredPaths.erase(PathKey(report.path));
+    std::fprintf(err, "velkorn-cli: cannot write %s: %s\n", Quoted(report.path).c_str(),
+                 report.reason.empty() ? "the write failed" : report.reason.c_str());
+    return;
+  }
+  if (report.kind == TRequestKind::SaveDump) {
+    std::fprintf(err, "velkorn-cli: dump written to %s\n", Quoted(report.path).c_str());
+  } else {
+    savedFiles.push_back(report.path);
+  }
+}
+
 std::string TConsoleToolkit::AnswerSave(const TFileRequest& request) {
-  return Answer(SavePath(options.output, request));
+  // "-o build/" names a folder, which is made when it is missing.
+  const std::string& output = options.output;
+  if (output.back() == '/' && !IsDirectory(output)) {
+    std::error_code error;
+    std::filesystem::create_directories(output, error);
+    if (error) {
+      std::fflush(out);
+      std::fprintf(err, "velkorn-cli: cannot create directory %s: %s\n", Quoted(output).c_str(),
+                   error.message().c_str());
+    }
+  }
+  return Answer(SavePath(output, request));
+}
+
+// play: a file goes back over its own copy, and nothing leaves the copy's
+// folder, whatever path the script gave.
+std::string TConsoleToolkit::AnswerInCopy(const TFileRequest& request) {
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(options.copyRoot, error);
+  const std::filesystem::path target = std::filesystem::weakly_canonical(request.initialPath, error);
+  const auto [root_end, unused] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+  if (error || root_end != root.end() || target == root || IsDirectory(target.string())) {
+    return Refuse("not writing " + Quoted(request.initialPath) + " outside the copy of the game folder");
+  }
+  return target.string();
 }
 
 // The script names the dump, so only the last component of its name is taken:
@@ -230,34 +285,10 @@ std::string FormatPlainRow(const std::string& text, TSeverity severity, bool col
   return row + IndentLines(Displayable(text), tag_text.size());
 }
 
-std::string FormatJsonRow(const std::string& text, TSeverity severity) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  std::string row = "{\"severity\": " + std::to_string(SeverityNumber(severity)) + ", \"text\": \"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (byte) {
-      case '"': row += "\\\""; break;
-      case '\\': row += "\\\\"; break;
-      case '\n': row += "\\n"; break;
-      case '\r': row += "\\r"; break;
-      case '\t': row += "\\t"; break;
-      case '\b': row += "\\b"; break;
-      case '\f': row += "\\f"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0)) {
-          row += "\\u00";
-          row += Hex[byte >> 4];
-          row += Hex[byte & 15];
-        } else if (byte >= 0xA0) {
-          row += static_cast<char>(0xC0 | (byte >> 6));
-          row += static_cast<char>(0x80 | (byte & 0x3F));
-        } else {
-          row += c;
-        }
-    }
-  }
-  row += "\"}";
-  return row;
+std::string FormatJsonRow(const std::string& text, TSeverity severity, const TRowPlace& place) {
+  return "{\"severity\": " + std::to_string(SeverityNumber(severity)) + ", \"text\": " + JsonString(text) +
+         ", \"line\": " + (place.line > 0 ? std::to_string(place.line) : "null") +
+         ", \"file\": " + (place.file ? JsonString(*place.file) : "null") + "}";
 }
 
 }  // namespace velkorn::cli

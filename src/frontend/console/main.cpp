@@ -9,6 +9,8 @@ int main(int argc, char** argv) {
   if (!arguments.empty()) {
     const std::string command = arguments.front();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (command == "check") return velkorn::cli::RunCheck(rest);
+    if (command == "play") return velkorn::cli::RunPlay(rest);
     if (command == "unlzexe") return velkorn::cli::RunUnlzexe(rest);
     if (command == "identify") return velkorn::cli::RunIdentify(rest);
     if (command == "catalogue") return velkorn::cli::RunCatalogue(rest);

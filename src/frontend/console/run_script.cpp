@@ -1,18 +1,19 @@
-#include <getopt.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/entry.h"
 #include "app/licence.h"
 #include "app/patcher.h"
+#include "frontend/console/changes_json.h"
+#include "frontend/console/cli_common.h"
 #include "frontend/console/commands.h"
 #include "frontend/console/console_platform.h"
 #include "frontend/console/console_toolkit.h"
 #include "frontend/console/terminal_prompt.h"
+#include "platform/atomic_write.h"
 #include "platform/filesystem.h"
+#include "stream/text.h"
 
 namespace velkorn::cli {
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: velkorn-cli [options] SCRIPT\n"
+    "       velkorn-cli check [options] SCRIPT\n"
+    "       velkorn-cli play [options] SCRIPT\n"
     "       velkorn-cli unlzexe [--overwrite] IN OUT\n"
     "       velkorn-cli identify FILE...\n"
     "       velkorn-cli catalogue\n"
@@ -31,23 +34,29 @@ constexpr const char* Usage =
     "Options:\n"
     "  -o, --output PATH       answer the save requesters of finished files: an\n"
     "                          existing directory keeps the file's own name, any\n"
-    "                          other path is used as it is\n"
+    "                          other path is used as it is; a PATH that ends in\n"
+    "                          \"/\" is a directory, made when it is missing\n"
     "      --dump-dir DIR      answer %DUMP's requester: the dump goes into DIR under\n"
     "                          the last part of the name the script gives\n"
     "      --open PATH         answer the next open-file requester (repeatable, used\n"
     "                          in order)\n"
     "      --overwrite         allow replacing an existing file\n"
-    "      --no-overlap-check  answer Cancel to \"Check for patches that get\n"
-    "                          overwritten by other patches?\" (OK otherwise)\n"
-    "      --json              one JSON object per row: {\"severity\": N, \"text\": \"...\"}\n"
-    "                          with N -1 plain, 0 warning, 1 error, 2 note, 3 a file's\n"
-    "                          own message\n"
+    "      --overlap-check     answer OK to \"Check for patches that get overwritten\n"
+    "                          by other patches?\" without asking\n"
+    "      --no-overlap-check  answer Cancel to it (without a terminal the answer is\n"
+    "                          OK)\n"
+    "      --changes FILE      write what the run changed in each finished file to\n"
+    "                          FILE, as JSON\n"
+    "      --json              one JSON object per row: {\"severity\": N, \"text\":\n"
+    "                          \"...\", \"line\": L, \"file\": \"NAME\"} with N -1 plain,\n"
+    "                          0 warning, 1 error, 2 note, 3 a file's own message; L\n"
+    "                          the script line and NAME the current file, or null\n"
     "  -q, --quiet             print warnings and errors only (with the messages\n"
     "                          under a \"Binary reports\" row)\n"
     "      --no-color          no colour (colour is used only when standard output\n"
     "                          is a terminal and NO_COLOR is not set)\n"
     "  -h, --help              show this help and exit\n"
-    "      --version           print the program's name and version and exit\n"
+    "      --version           print the program's name, version and licence and exit\n"
     "  --                      end of the options: the next argument is the script\n"
     "\n"
     "Requesters: when standard input is a terminal, a requester that no option\n"
@@ -57,104 +66,155 @@ constexpr const char* Usage =
     "requester counts as cancelled, so a file is saved only where -o says and a\n"
     "%DUMP is written only with --dump-dir. An existing file is replaced only with\n"
     "--overwrite (or a yes on the terminal), and never one that -o or --dump-dir\n"
-    "wrote earlier in the same run.\n"
+    "wrote earlier in the same run. Standard error says where each %DUMP went and\n"
+    "why a save or dump failed.\n"
     "\n"
     "Exit status:\n"
     "  0  the run reported no error row\n"
     "  1  the run reported an error row (a file not saved counts), or a file that\n"
     "     -o or --dump-dir asked for was refused\n"
-    "  2  a usage error, or a script that cannot be read\n"
-    "The subcommands unlzexe, identify and catalogue have statuses of their own.\n"
+    "  2  a usage error, or a script that cannot be read or is no script (an\n"
+    "     executable or other binary file)\n"
+    "\n"
+    "check runs a script without writing anything; play runs it on a copy of the\n"
+    "game and starts DOSBox on the result (velkorn-cli check --help, play --help).\n"
+    "The subcommands have exit statuses of their own.\n"
     "A script named like a subcommand is run as ./NAME or after --.\n";
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "velkorn-cli: %s\nTry 'velkorn-cli --help' for more information.\n", message.c_str());
-  return 2;
-}
+constexpr const char* CheckUsage =
+    "Usage: velkorn-cli check [options] SCRIPT\n"
+    "\n"
+    "Runs the patch script SCRIPT as velkorn-cli SCRIPT does and prints its rows,\n"
+    "but writes nothing: every save and %DUMP is answered \"do not write\" and no\n"
+    "file is created (a file not saved is no error here). The overlap check always\n"
+    "runs. Open requesters are answered by --open, or on a terminal.\n"
+    "\n"
+    "Options:\n"
+    "      --strict         count warnings as errors: a warning row, or a %VERSION\n"
+    "                       that names no release of the extension, fails the check\n"
+    "      --open PATH      answer the next open-file requester (repeatable)\n"
+    "      --changes FILE   write what the run would change to FILE, as JSON\n"
+    "      --json           one JSON object per row, as velkorn-cli --json\n"
+    "  -q, --quiet          print warnings and errors only\n"
+    "      --no-color       no colour\n"
+    "  -h, --help           show this help\n"
+    "\n"
+    "Exit status:\n"
+    "  0  no error row (with --strict: no warning either)\n"
+    "  1  an error row (with --strict: or a warning)\n"
+    "  2  a usage error, or a script that cannot be read or is no script\n";
 
-bool UseColor(bool no_color_option) {
-  const char* no_color = std::getenv("NO_COLOR");
-  return !no_color_option && (no_color == nullptr || *no_color == '\0') && StdoutShowsColor();
-}
-
-enum TLongOnly : int {
-  OptOpen = 1000,
-  OptOverwrite,
-  OptNoOverlapCheck,
-  OptJson,
-  OptDumpDir,
-  OptNoColor,
-  OptVersion,
+// What a run and a check share: the options that shape the output.
+struct TRunSettings {
+  TConsoleOptions console;
+  bool noColor = false;
+  bool strict = false;
+  std::string changes;  // --changes FILE
 };
+
+// The options of a run and a check; those of check are a subset.
+std::optional<int> TakeOption(TRunSettings& settings, const std::string& name, const std::string& value,
+                              const char* usage) {
+  TConsoleOptions& options = settings.console;
+  if (name == "output") options.output = value;
+  if (name == "open") options.opens.push_back(value);
+  if (name == "overwrite") options.overwrite = true;
+  if (name == "overlap-check") options.overlapCheck = true;
+  if (name == "no-overlap-check") options.overlapCheck = false;
+  if (name == "json") options.json = true;
+  if (name == "dump-dir") options.dumpDir = value;
+  if (name == "quiet") options.quiet = true;
+  if (name == "no-color") settings.noColor = true;
+  if (name == "strict") settings.strict = true;
+  if (name == "changes") {
+    settings.changes = value;
+    options.recordChanges = true;
+  }
+  if (name == "help") {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (name == "version") {
+    std::printf("%s\n%s", ApplicationTitleText, LicenceNotice);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+// Reads the command line into settings; a status to end with, or nullopt and
+// the script.
+std::optional<int> ReadRunCommandLine(const std::string& program, const std::vector<std::string>& arguments,
+                                      const std::vector<TOption>& options, const char* usage,
+                                      TRunSettings& settings, std::string& script) {
+  const auto read = ReadOptions(program, arguments, options, [&](const std::string& name, const std::string& value) {
+    return TakeOption(settings, name, value, usage);
+  });
+  if (const int* status = std::get_if<int>(&read)) return *status;
+  const auto& scripts = std::get<std::vector<std::string>>(read);
+  if (scripts.size() != 1 || scripts[0].empty()) return UsageError(program, "expected one patch script");
+  script = scripts[0];
+  return std::nullopt;
+}
+
+// Writes the --changes document, if one was asked for; false when it could
+// not be written (standard error says why).
+bool WriteChanges(const TRunSettings& settings, const TConsoleToolkit& toolkit) {
+  if (settings.changes.empty()) return true;
+  const TWriteResult result = WriteFileAtomically(settings.changes, FormatChanges(toolkit.FinishedFiles()));
+  if (result) return true;
+  std::fprintf(stderr, "velkorn-cli: cannot write %s: %s\n", Quoted(settings.changes).c_str(),
+               result.reason.empty() ? "the write failed" : result.reason.c_str());
+  return false;
+}
 
 }  // namespace
 
 int RunScript(const std::vector<std::string>& arguments) {
-  static const option LongOptions[] = {
-      {"output", required_argument, nullptr, 'o'},
-      {"open", required_argument, nullptr, OptOpen},
-      {"overwrite", no_argument, nullptr, OptOverwrite},
-      {"no-overlap-check", no_argument, nullptr, OptNoOverlapCheck},
-      {"json", no_argument, nullptr, OptJson},
-      {"dump-dir", required_argument, nullptr, OptDumpDir},
-      {"quiet", no_argument, nullptr, 'q'},
-      {"no-color", no_argument, nullptr, OptNoColor},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, OptVersion},
-      {nullptr, 0, nullptr, 0},
+  const std::string program = "velkorn-cli";
+  TRunSettings settings;
+  std::string script;
+  const std::vector<TOption> options = {
+      {"output", 'o', true},       {"open", 0, true},          {"overwrite", 0, false},
+      {"overlap-check", 0, false}, {"no-overlap-check", 0, false}, {"json", 0, false},
+      {"dump-dir", 0, true},       {"quiet", 'q', false},      {"no-color", 0, false},
+      {"changes", 0, true},
+      {"help", 'h', false},        {"version", 0, false},
   };
-  // getopt_long reorders its argument vector, so it gets a private copy.
-  std::vector<std::string> storage = {"velkorn-cli"};
-  storage.insert(storage.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : storage) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(storage.size());
-
-  TConsoleOptions options;
-  bool no_color = false;
-  opterr = 0;
-  optind = 0;  // full re-initialisation, in case of an earlier parse
-  for (;;) {
-    int long_index = -1;
-    const int option = getopt_long(argc, argv.data(), ":o:qh", LongOptions, &long_index);
-    if (option == -1) break;
-    if ((option == 'o' || option == OptDumpDir || option == OptOpen) && *optarg == '\0') {
-      const std::string name = long_index >= 0 ? std::string("--") + LongOptions[long_index].name : "-o";
-      return UsageError("option '" + name + "' needs a value, not an empty one");
-    }
-    switch (option) {
-      case 'o': options.output = optarg; break;
-      case OptOpen: options.opens.emplace_back(optarg); break;
-      case OptOverwrite: options.overwrite = true; break;
-      case OptNoOverlapCheck: options.overlapCheck = false; break;
-      case OptJson: options.json = true; break;
-      case OptDumpDir: options.dumpDir = optarg; break;
-      case 'q': options.quiet = true; break;
-      case OptNoColor: no_color = true; break;
-      case 'h': std::fputs(Usage, stdout); return 0;
-      case OptVersion: std::printf("%s\n%s", ApplicationTitleText, LicenceNotice); return 0;
-      case ':': return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
-      default:
-        if (optopt != 0) return UsageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
-    }
+  if (const auto status = ReadRunCommandLine(program, arguments, options, Usage, settings, script)) return *status;
+  TConsoleOptions& console = settings.console;
+  if (!console.dumpDir.empty() && !IsDirectory(console.dumpDir)) {
+    return UsageError(program, "--dump-dir " + Quoted(console.dumpDir) + " is not a directory");
   }
-  const std::vector<std::string> scripts(argv.begin() + optind, argv.end() - 1);
-  if (scripts.size() != 1 || scripts[0].empty()) return UsageError("expected one patch script");
-  const std::string& script = scripts[0];
-  if (!options.dumpDir.empty() && !IsDirectory(options.dumpDir)) {
-    return UsageError("--dump-dir \"" + options.dumpDir + "\" is not a directory");
-  }
-  if (const std::string why = UnreadableReason(script); !why.empty()) {
-    std::fprintf(stderr, "velkorn-cli: cannot read patch script \"%s\": %s\n", script.c_str(), why.c_str());
-    return 2;
-  }
-  options.color = !options.json && UseColor(no_color);
-  options.interactive = StdinIsTerminal();
-  TConsoleToolkit toolkit(options, stdout, stderr);
+  if (const int status = CheckScriptArgument(program, script); status != 0) return status;
+  console.color = !console.json && UseColor(settings.noColor);
+  console.interactive = StdinIsTerminal();
+  TConsoleToolkit toolkit(console, stdout, stderr);
   RunProgram({script}, toolkit);
-  return toolkit.ErrorRows() > 0 || toolkit.RefusedWrites() > 0 ? 1 : 0;
+  const bool written = WriteChanges(settings, toolkit);
+  return toolkit.ErrorRows() > 0 || toolkit.RefusedWrites() > 0 || !written ? 1 : 0;
+}
+
+// velkorn-cli check --strict mymod.pat
+int RunCheck(const std::vector<std::string>& arguments) {
+  const std::string program = "velkorn-cli check";
+  TRunSettings settings;
+  std::string script;
+  const std::vector<TOption> options = {
+      {"strict", 0, false}, {"open", 0, true},     {"json", 0, false},     {"quiet", 'q', false},
+      {"changes", 0, true},
+      {"no-color", 0, false}, {"help", 'h', false},
+  };
+  if (const auto status = ReadRunCommandLine(program, arguments, options, CheckUsage, settings, script)) return *status;
+  if (const int status = CheckScriptArgument(program, script); status != 0) return status;
+  TConsoleOptions& console = settings.console;
+  console.writes = TWritePolicy::Never;
+  console.color = !console.json && UseColor(settings.noColor);
+  console.interactive = StdinIsTerminal();
+  TConsoleToolkit toolkit(console, stdout, stderr);
+  RunProgram({script}, toolkit);
+  const bool written = WriteChanges(settings, toolkit);
+  const bool failed = toolkit.ErrorRows() > 0 || (settings.strict && toolkit.WarningRows() > 0) || !written;
+  return failed ? 1 : 0;
 }
 
 }  // namespace velkorn::cli

@@ -46,24 +46,24 @@ TEST_F(TCurrentFile, BeginningAFileStartsItsStateAndTheReleaseAfresh) {
 }
 
 TEST_F(TCurrentFile, AnAbandonedFileLeavesItsNameAndRecordsAClosedOneNothing) {
-  patcher.BeginFile(std::make_shared<TBinary>(), "GAME.EXE", "game.exe");
-  Dirty();
-  patcher.EndFile(TFileEnd::Abandoned);
-  EXPECT_EQ(patcher.binary, nullptr);
-  EXPECT_EQ(patcher.io_name, "GAME.EXE");
-  EXPECT_EQ(patcher.io_url, "game.exe");
-  EXPECT_EQ(patcher.PatchList.size(), 1u);
-
-  patcher.BeginFile(std::make_shared<TBinary>(), "GAME.EXE", "game.exe");
-  Dirty();
-  patcher.EndFile(TFileEnd::Closed);
-  EXPECT_EQ(patcher.binary, nullptr);
-  EXPECT_EQ(patcher.io_name, "");
-  EXPECT_EQ(patcher.io_url, "");
+  struct TCase {
+    TFileEnd how;
+    const char* name;  // name and path afterwards
+    std::size_t records;
+  };
+  for (const TCase& c : {TCase{TFileEnd::Abandoned, "GAME.EXE", 1}, TCase{TFileEnd::Closed, "", 0}}) {
+    SCOPED_TRACE(c.name);
+    patcher.BeginFile(std::make_shared<TBinary>(), "GAME.EXE", "GAME.EXE");
+    Dirty();
+    patcher.EndFile(c.how);
+    EXPECT_EQ(patcher.binary, nullptr);
+    EXPECT_EQ(patcher.io_name, c.name);
+    EXPECT_EQ(patcher.io_url, c.name);
+    EXPECT_EQ(patcher.PatchList.size(), c.records);
+    // Ending a file does not leave CKPATCH mode; the next file does.
+    EXPECT_TRUE(InCkpatchMode());
+  }
   EXPECT_EQ(patcher.io_position, 0);
-  EXPECT_TRUE(patcher.PatchList.empty());
-  // Finishing a file does not leave CKPATCH mode; the next file does.
-  EXPECT_TRUE(InCkpatchMode());
 }
 
 }  // namespace

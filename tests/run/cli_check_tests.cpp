@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "run/cli_process.h"
+#include "support/temp_dir.h"
+
+namespace velkorn::test {
+namespace {
+
+const std::string SourceDir = VELKORN_SOURCE_DIR;
+
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    names.insert(std::filesystem::relative(entry.path(), directory).string());
+  }
+  return names;
+}
+
+TEST(VelkornCliCheck, StatusCountsErrorRowsButNotTheSavesItDeclines) {
+  TTempDir dir;
+  const std::string clean = dir.Write("clean.pat", "%MAKEFILE a.bin 2\n%PATCH 0 1 2\n%DUMP d.bin\n%END\n");
+  const std::string warned = dir.Write("warned.pat", "%MAKEFILE a.bin 2\nstray\n%END\n");
+  const std::string failed = dir.Write("failed.pat", "%EXT XYZ\n%END\n");
+  const std::string exe = dir.Write("GAME.EXE", std::string("MZ\x60\x00", 4));
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{"check", clean}, 0},
+      {{"check", "--strict", clean}, 0},
+      {{"check", warned}, 0},
+      {{"check", warned, "--strict"}, 1},
+      {{"check", failed}, 1},
+      {{"check", "-q", "--json", failed}, 1},
+      {{"check"}, 2},
+      {{"check", "-o", dir.File("out"), clean}, 2},
+      {{"check", exe}, 2},
+  };
+  const std::set<std::string> before = Entries(dir.Path());
+  for (const auto& test : cases) {
+    std::string trace;
+    for (const std::string& argument : test.arguments) trace += " [" + argument + "]";
+    SCOPED_TRACE(trace);
+    const TCliResult result = RunCli(test.arguments, dir.Path());
+    EXPECT_EQ(result.status, test.status) << result.out << result.err;
+    EXPECT_EQ(Entries(dir.Path()), before);  // nothing written, nothing created
+  }
+  EXPECT_EQ(RunCli({"check", exe}).err,
+            "velkorn-cli check: \"" + exe + "\" looks like an executable or binary file, not a patch script\n");
+  EXPECT_EQ(RunCli({"check", "-o", "x", clean}).err,
+            "velkorn-cli check: unknown option '-o'\nTry 'velkorn-cli check --help' for more information.\n");
+}
+
+// The rows are those of a run: the save is declined, and said so, and the
+// overlap check runs without a question.
+TEST(VelkornCliCheck, OnTheDemoPrintsTheRowsOfARunAndWritesNothing) {
+  TTempDir dir;
+  std::filesystem::copy(SourceDir + "/examples/demo", dir.File("demo"));
+  const TCliResult result = RunCli({"check", "demo.pat"}, dir.File("demo"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  std::string overwritten;
+  for (const char* letters[] = {"$45 (=69) to value $50 (=80 ='P'). Offset has already been patched to $70 (=112 ='p')",
+                                "$46 (=70) to value $41 (=65 ='A'). Offset has already been patched to $61 (=97 ='a')",
+                                "$47 (=71) to value $54 (=84 ='T'). Offset has already been patched to $74 (=116 ='t')",
+                                "$48 (=72) to value $43 (=67 ='C'). Offset has already been patched to $63 (=99 ='c')",
+                                "$49 (=73) to value $48 (=72 ='H'). Offset has already been patched to $68 (=104 ='h')",
+                                "$4A (=74) to value $45 (=69 ='E'). Offset has already been patched to $65 (=101 ='e')",
+                                "$4B (=75) to value $44 (=68 ='D'). Offset has already been patched to $64 (=100 ='d')"};
+       const char* letter : letters) {
+    overwritten += std::string("    WARNING: Trying to patch offset ") + letter + " before\n";
+  }
+  EXPECT_EQ(result.out,
+            "warning: WARNING: size of file \"DEMO.EXE\" is ignored (size is 96 bytes)\n"
+            "note: Executable \"DEMO.EXE\" opened for patching\n"
+            "warning: Binary reports issue(s) for script line 22:\n" +
+                overwritten +
+                "note: Found end command. Parsing stopped at line 34.\n"
+                "note: 75 Byte(s) accessed, 63 Byte(s) modified in \"DEMO.EXE\". (mod ratio >= 49.21%)\n"
+                "warning: WARNING: The patch at line 17 is partially overwritten by the patch at line 22\n"
+                "error: Patched file was NOT saved\n");
+  EXPECT_EQ(Entries(dir.File("demo")), (std::set<std::string>{"DEMO.EXE", "demo.pat"}));
+}
+
+}  // namespace
+}  // namespace velkorn::test
