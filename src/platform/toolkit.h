@@ -39,6 +39,22 @@ enum TAnchor : unsigned {
   AnchorBottom = 8,
 };
 
+// A gadget's anchoring: its edges, and where it stood when they were set
+// (its box and its distances from the client area's right and bottom edges).
+struct TAnchoring {
+  unsigned anchors = 0;
+  int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+};
+
+struct TGadgetBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where an anchored gadget goes in a client area of that size. Anchored on
+// both sides it stretches; on one side it keeps its size and moves with that
+// edge; on none it stays where it is. A size never goes below 0.
+TGadgetBox PlaceAnchored(const TAnchoring& anchoring, int client_width, int client_height);
+
 // What a file requester is for. Front ends that answer requesters without a
 // person (command-line options) need to tell them apart; a desktop front end
 // only needs the save flag.

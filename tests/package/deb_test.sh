@@ -317,5 +317,5 @@ check "velkorn-cli.1 describes every subcommand and its options" man_cli_command
 check "velkorn.1 describes every option of velkorn --help" man_gui_options
 check "bash completion offers subcommands and options" completion
 
-echo "deb test: $passed passed, $failed failed"
+echo "deb-test: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
