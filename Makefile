@@ -4,6 +4,8 @@
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 CLANG_BUILD ?= build-clang
+FUZZ_BUILD  ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CLANG_CXX   ?= clang++
 # The pinned formatter: Debian's clang-format 14, whatever else is installed.
 CLANG_FORMAT ?= clang-format-14
@@ -32,6 +34,8 @@ WINESERVER ?= /usr/lib/wine/wineserver
 # One Wine prefix inside the build folder, quiet, without the Mono and Gecko
 # installers that a new prefix would ask for.
 WINE_ENV = WINEPREFIX="$(abspath $(WIN_BUILD))/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# What `make fuzz` needs on top: clang with libFuzzer and the sanitizer runtimes.
+FUZZ_PACKAGES = clang-14 libclang-rt-14-dev python3
 # What `make screenshot` needs on top.
 SCREENSHOT_PACKAGES = imagemagick x11-utils xdotool openbox
 # What `make deb` and `make deb-test` need on top: the packaging tools, and
@@ -44,7 +48,7 @@ DEB_TOOL_PACKAGES = dpkg-dev fakeroot file lintian desktop-file-utils shared-mim
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= build-deb
 
-.PHONY: all build deps install-packages test test-clang asan format format-check run screenshot \
+.PHONY: all build deps install-packages test test-clang asan fuzz format format-check run screenshot \
         screenshot-windows install deb deb-test windows windows-test clean
 
 all: build
@@ -95,6 +99,14 @@ format:
 format-check:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FORMAT_PACKAGES)"
 	$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) --dry-run -Werror
+
+# Builds every fuzz target in its own folder and runs each for FUZZ_SECONDS,
+# all side by side; `make fuzz FUZZ_SECONDS=600` for a long run.
+fuzz: deps
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FUZZ_PACKAGES)"
+	cmake --preset fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target velkorn_fuzzers
+	tools/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 run: deps
 	$(MAKE) build
@@ -150,4 +162,4 @@ windows-test: windows
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(DEB_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WIN_BUILD)

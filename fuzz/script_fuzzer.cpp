@@ -1,37 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: any bytes as a patch script, run through the whole
-// dispatcher with a toolkit that cancels every requester.
+// dispatcher with a toolkit that cancels every requester, in a folder that
+// holds a small executable and a data file for the script's file commands.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
-#include <unistd.h>
+#include "fuzz_folder.h"
+#include "support/mz_writer.h"
 
-#include "app/entry.h"
-#include "app/patcher.h"
-#include "support/scripted_toolkit.h"
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  velkorn::test::TMzLayout layout;
+  layout.image = velkorn::test::PatternImage(2048);
+  layout.relocations = {{0x10, 0x0}, {0x20, 0x1}};
+  const auto game = velkorn::test::BuildMz(layout);
+  velkorn::fuzz::Put("GAME.EXE", game.data(), game.size());
+  velkorn::fuzz::Put("DATA.BIN", std::string(300, 'd'));
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  char path[] = "/tmp/velkorn-fuzz-XXXXXX";
-  const int descriptor = ::mkstemp(path);
-  if (descriptor < 0) return 0;
-  if (::write(descriptor, data, size) != static_cast<ssize_t>(size)) {
-    ::close(descriptor);
-    ::unlink(path);
-    return 0;
-  }
-  ::close(descriptor);
-  // Straight to the dispatcher: the program entry refuses files with zero
-  // bytes as scripts, and the fuzzer is after the dispatcher. Any bytes may
-  // ask anything; every dialog is cancelled.
-  velkorn::StartUp();
-  velkorn::test::TScriptedToolkit toolkit([](const velkorn::test::TDialog&) {});
-  {
-    velkorn::TPatcher patcher(toolkit);
-    patcher.ParsePatchFile(path);
-    patcher.ShowLoop();
-  }
-  ::unlink(path);
+  velkorn::test::TScriptedToolkit toolkit(velkorn::fuzz::CancelQuietly);
+  velkorn::fuzz::RunScriptText(data, size, toolkit);
   return 0;
 }

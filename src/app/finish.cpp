@@ -29,6 +29,7 @@ int TPatcher::FinishBinary(bool ended_by_end) {
       const TWriteResult result = binary->Write(path);
       ShowNotices(*binary);
       if (result) {
+        savedPath = path;
         HandleIssue("Patched file was saved to " + Quoted(path), TSeverity::Note);
       } else {
         HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);

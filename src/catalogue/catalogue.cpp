@@ -6,8 +6,16 @@
 namespace velkorn {
 
 std::shared_ptr<TIniParser> LoadCatalogue() {
-  auto ini = std::make_shared<TIniParser>();
-  ini->LoadIniFile("incbin::patcher.ini", true);
+  // The built-in text is parsed once a process (it is most of the start-up
+  // of a short run); each catalogue starts from its own copy of the result.
+  static const TIniParser builtin = [] {
+    TIniParser parsed;
+    parsed.LoadIniFile("incbin::patcher.ini", true);
+    return parsed;
+  }();
+  auto ini = std::make_shared<TIniParser>(builtin);
+  if (builtin.SectionMap)
+    ini->SectionMap = std::make_shared<std::map<std::string, TIniParser::TKeyMap>>(*builtin.SectionMap);
   ini->LoadIniFile("patcher.ini", false);
   return ini;
 }

@@ -263,6 +263,7 @@ void TPatcher::NewParasCommand() {
   }
   // Everything in the load image moved up, the patched ranges with it.
   const std::int32_t moved = count * ParagraphBytes;
+  if (origin) origin->insertedBytes += moved;
   for (TPatchInfo& patch : PatchList) {
     patch.firstoff = StepOffset(patch.firstoff, moved);
     patch.lastoff = StepOffset(patch.lastoff, moved);

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "frontend/console/json_text.h"
 #include "frontend/console/terminal_prompt.h"
 #include "platform/filesystem.h"
 #include "stream/text.h"
@@ -114,12 +115,16 @@ void TConsoleToolkit::SetFocus(TGadget) {}
 // After the script the console has nothing to wait for.
 TEvent TConsoleToolkit::WaitEvent() { return {TEventKind::Terminate, 0}; }
 
-void TConsoleToolkit::AddRow(TGadget, const std::string& text, TSeverity severity) {
+void TConsoleToolkit::AddRow(TGadget listbox, const std::string& text, TSeverity severity) {
+  AddPlacedRow(listbox, text, severity, {});
+}
+
+void TConsoleToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity severity, const TRowPlace& place) {
   const bool declined = std::exchange(declinedSave, false) && text == "Patched file was NOT saved";
   if (severity == TSeverity::Error && !declined) ++errorRows;
   if (severity == TSeverity::Warning) ++warningRows;
   if (options.quiet && !TagOf(severity).quiet) return;
-  const std::string row = options.json ? FormatJsonRow(text, severity) : FormatPlainRow(text, severity, options.color);
+  const std::string row = options.json ? FormatJsonRow(text, severity, place) : FormatPlainRow(text, severity, options.color);
   std::fwrite(row.data(), 1, row.size(), out);
   std::fputc('\n', out);
   std::fflush(out);
@@ -280,34 +285,10 @@ std::string FormatPlainRow(const std::string& text, TSeverity severity, bool col
   return row + IndentLines(Displayable(text), tag_text.size());
 }
 
-std::string FormatJsonRow(const std::string& text, TSeverity severity) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  std::string row = "{\"severity\": " + std::to_string(SeverityNumber(severity)) + ", \"text\": \"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (byte) {
-      case '"': row += "\\\""; break;
-      case '\\': row += "\\\\"; break;
-      case '\n': row += "\\n"; break;
-      case '\r': row += "\\r"; break;
-      case '\t': row += "\\t"; break;
-      case '\b': row += "\\b"; break;
-      case '\f': row += "\\f"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0)) {
-          row += "\\u00";
-          row += Hex[byte >> 4];
-          row += Hex[byte & 15];
-        } else if (byte >= 0xA0) {
-          row += static_cast<char>(0xC0 | (byte >> 6));
-          row += static_cast<char>(0x80 | (byte & 0x3F));
-        } else {
-          row += c;
-        }
-    }
-  }
-  row += "\"}";
-  return row;
+std::string FormatJsonRow(const std::string& text, TSeverity severity, const TRowPlace& place) {
+  return "{\"severity\": " + std::to_string(SeverityNumber(severity)) + ", \"text\": " + JsonString(text) +
+         ", \"line\": " + (place.line > 0 ? std::to_string(place.line) : "null") +
+         ", \"file\": " + (place.file ? JsonString(*place.file) : "null") + "}";
 }
 
 }  // namespace velkorn::cli

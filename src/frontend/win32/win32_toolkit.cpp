@@ -278,28 +278,21 @@ void TWin32Toolkit::SetAnchors(TGadget gadget, unsigned anchors) {
   GetWindowRect(record.hwnd, &box);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
   const int client_width = ClientWidth(record.window), client_height = ClientHeight(record.window);
-  record.anchors = anchors;
-  record.left = box.left;
-  record.top = box.top;
-  record.width = box.right - box.left;
-  record.height = box.bottom - box.top;
-  record.right = client_width - box.right;
-  record.bottom = client_height - box.bottom;
+  record.anchoring = {anchors,
+                      box.left,
+                      box.top,
+                      client_width - box.right,
+                      client_height - box.bottom,
+                      box.right - box.left,
+                      box.bottom - box.top};
 }
 
 void TWin32Toolkit::Arrange(TGadget window) {
   const int client_width = ClientWidth(window), client_height = ClientHeight(window);
   for (auto& [handle, record] : gadgets) {
-    if (record.kind == TKind::Window || record.window != window || record.anchors == 0) continue;
-    const bool left = (record.anchors & AnchorLeft) != 0, right = (record.anchors & AnchorRight) != 0;
-    const bool top = (record.anchors & AnchorTop) != 0, bottom = (record.anchors & AnchorBottom) != 0;
-    // Anchored on both sides: the gadget stretches; on one side: it keeps
-    // its size and moves with that edge; on none: it stays where it is.
-    const int x = left ? record.left : right ? client_width - record.right - record.width : record.left;
-    const int w = left && right ? client_width - record.left - record.right : record.width;
-    const int y = top ? record.top : bottom ? client_height - record.bottom - record.height : record.top;
-    const int h = top && bottom ? client_height - record.top - record.bottom : record.height;
-    SetWindowPos(record.hwnd, nullptr, x, y, std::max(w, 0), std::max(h, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (record.kind == TKind::Window || record.window != window || record.anchoring.anchors == 0) continue;
+    const TGadgetBox box = PlaceAnchored(record.anchoring, client_width, client_height);
+    SetWindowPos(record.hwnd, nullptr, box.x, box.y, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
     if (record.kind == TKind::ListBox) FitColumn(record);
   }
 }

@@ -78,8 +78,7 @@ class TWin32Toolkit final : public TToolkit {
     HWND tip = nullptr;
     int tipRow = -1;
     // Anchoring: the edges and the distances to them when it was set.
-    unsigned anchors = 0;
-    int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+    TAnchoring anchoring;
   };
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

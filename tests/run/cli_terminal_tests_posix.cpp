@@ -79,16 +79,19 @@ TEST(VelkornCliPrompt, SaveRequesterStartsAtTheInputPathAndEnterAcceptsIt) {
   EXPECT_EQ(ReadBytes(dir.File("out.bin")), (std::vector<std::uint8_t>{1, 9, 3, 0}));
 }
 
-TEST(VelkornCliPrompt, NoToTheOverlapQuestionSkipsTheCheck) {
-  TTempDir dir;
-  dir.Write("s.pat", OverlapScript);
-  TPtySession session(OnTerminal({"s.pat"}, dir.Path()));
-  ASSERT_TRUE(session.Expect(OverlapQuestion)) << session.Transcript();
-  session.Send("n\r");
-  ASSERT_TRUE(session.Expect("Save patched file")) << session.Transcript();
-  session.Send("\r");
-  EXPECT_EQ(session.Wait(), 0);
-  EXPECT_EQ(session.Transcript().find(OverlapWarning), std::string::npos) << session.Transcript();
+TEST(VelkornCliPrompt, NoOrTheEndOfInputAtTheOverlapQuestionSkipsTheCheck) {
+  for (const std::string& keys : {std::string("n\r"), std::string(EndOfInput)}) {
+    SCOPED_TRACE(keys == "n\r" ? "no" : "end of input");
+    TTempDir dir;
+    dir.Write("s.pat", OverlapScript);
+    TPtySession session(OnTerminal({"s.pat"}, dir.Path()));
+    ASSERT_TRUE(session.Expect(OverlapQuestion)) << session.Transcript();
+    session.Send(keys);
+    ASSERT_TRUE(session.Expect("Save patched file")) << session.Transcript();
+    session.Send("\r");
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(session.Transcript().find(OverlapWarning), std::string::npos) << session.Transcript();
+  }
 }
 
 TEST(VelkornCliPrompt, AnEmptiedLineOrTheEndOfInputCancels) {
@@ -123,6 +126,17 @@ TEST(VelkornCliPrompt, ReplacingAnExistingFileNeedsAYes) {
     EXPECT_EQ(session.Wait(), 0);
     EXPECT_EQ(ReadText(dir.File("out.bin")), "keep");
     EXPECT_EQ(ReadBytes(dir.File("other.bin")), (std::vector<std::uint8_t>{1, 9, 3, 0}));
+  }
+  {
+    // The end of input at the question cancels the save, not only the answer.
+    TPtySession session(OnTerminal({"--no-overlap-check", "s.pat"}, dir.Path()));
+    ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... ")) << session.Transcript();
+    session.Send("\r");
+    ASSERT_TRUE(session.Expect(question)) << session.Transcript();
+    session.Send(EndOfInput);
+    EXPECT_EQ(session.Wait(), 1);
+    EXPECT_NE(session.Transcript().find("Patched file was NOT saved"), std::string::npos) << session.Transcript();
+    EXPECT_EQ(ReadText(dir.File("out.bin")), "keep");
   }
   {
     TPtySession session(OnTerminal({"--no-overlap-check", "s.pat"}, dir.Path()));

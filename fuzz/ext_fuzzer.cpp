@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// libFuzzer target: a whole %EXT run on one fuzzed executable, named as the
+// release pattern wants, in a folder of its own. The first input byte
+// chooses the form: even, the rest of the input is the file itself; odd, the
+// rest is a load image that is LZEXE-packed first. The catalogue names a
+// release of exactly the image size the file loads with, so every
+// executable that loads is identified and patched, dumped and saved.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/load_executable.h"
+#include "fuzz_folder.h"
+#include "image/executable.h"
+#include "support/lzexe_packer.h"
+
+namespace {
+
+constexpr const char* Script =
+    "%EXT FZ\n"
+    "%VERSION 1\n"
+    "%PATCH 0 1 $1234RW \"ab\" $0102RL\n"
+    "%LEVEL.NAME 0 Hi\n"
+    "%EGAHEAD DATA.BIN\n"
+    "%GAMEMAPS MAPS.X\n"
+    "%NEWPARAS 1\n"
+    "%PATCH $10 $FFFFW\n"
+    "%DUMPBASE $800\n"
+    "%DUMP d.bin\n"
+    "%END\n";
+
+std::string Catalogue(std::int32_t image_bytes) {
+  return "[FZ]\nexefile = GAME*.EXE\nknown versions = 1\nversion[0] = 1\n[FZ::1]\nexesize = " +
+         std::to_string(image_bytes) +
+         "\nname.offset[0] = 4\nname.maxsize[0] = 8\negahead.offset = 12\negahead.maxsize = 16\n"
+         "gamemaps.offset = 40\ngamemaps.maxsize = 9\n";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string& folder = velkorn::fuzz::Folder();
+  std::vector<std::uint8_t> file;
+  if (data[0] % 2 == 0) {
+    file.assign(data + 1, data + size);
+  } else {
+    velkorn::test::TLzexePackLayout layout;
+    layout.image.assign(data + 1, data + size);
+    if (layout.image.empty()) return 0;
+    file = velkorn::test::PackLzexe(layout).file;
+  }
+  velkorn::fuzz::Put("GAME1.EXE", file.data(), file.size());
+  velkorn::fuzz::Put("DATA.BIN", std::string(20, 'd'));
+  const auto image = velkorn::LoadExecutable(folder + "GAME1.EXE");
+  velkorn::fuzz::Put("patcher.ini", Catalogue(image ? image->imagesize : 0));
+
+  velkorn::test::TScriptedToolkit toolkit(velkorn::fuzz::CancelQuietly);
+  // The dump, then the save of the finished file; the overlap check is run.
+  toolkit.fileAnswers = {folder + "d.bin", folder + "out.exe"};
+  toolkit.confirmAnswers = {true};
+  velkorn::fuzz::RunScriptText(reinterpret_cast<const std::uint8_t*>(Script), std::string(Script).size(),
+                               toolkit);
+  return 0;
+}

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the whole-run fuzz targets share: every input runs in one private,
+// otherwise empty folder, made when the target starts and made the current
+// directory, so that patterns and names of a fuzzed script find only the
+// files the target put there, and a patcher.ini there is the user catalogue.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/entry.h"
+#include "support/scripted_toolkit.h"
+
+namespace velkorn::fuzz {
+
+// The folder, made and entered on the first call.
+inline const std::string& Folder() {
+  static const std::string folder = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/velkorn-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern.data()) || ::chdir(pattern.c_str()) != 0) std::abort();
+    StartUp();
+    return pattern + "/";
+  }();
+  return folder;
+}
+
+// Replaces the file in the folder; an empty content removes it.
+inline void Put(const std::string& name, const void* data, std::size_t size) {
+  const std::string path = Folder() + name;
+  if (size == 0) {
+    ::unlink(path.c_str());
+    return;
+  }
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (descriptor < 0) std::abort();
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(descriptor, bytes, size);
+    if (written <= 0) std::abort();
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  ::close(descriptor);
+}
+
+inline void Put(const std::string& name, const std::string& text) { Put(name, text.data(), text.size()); }
+
+// Any bytes may ask anything: a dialog with no queued answer is cancelled.
+inline void CancelQuietly(const test::TDialog&) {}
+
+// Runs the script text as the program does, every requester and question
+// answered from the queues given (an empty queue cancels).
+inline void RunScriptText(const std::uint8_t* data, std::size_t size, test::TScriptedToolkit& toolkit) {
+  Put("script.pat", data, size);
+  if (size == 0) Put("script.pat", "\n");
+  RunProgram({Folder() + "script.pat"}, toolkit);
+}
+
+// Splits the input at its first zero byte: the part before it (all of the
+// input when there is none) and the part after it.
+struct TSplit {
+  std::string first;
+  std::string second;
+};
+
+inline TSplit SplitAtZero(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::size_t zero = text.find('\0');
+  if (zero == std::string::npos) return {text, ""};
+  return {text.substr(0, zero), text.substr(zero + 1)};
+}
+
+}  // namespace velkorn::fuzz
