@@ -11,6 +11,7 @@
 //                      name, or - to keep the one filled in; the question
 //                      whether to replace a file is answered Yes
 //     nosave           cancel the next save requester
+//     open NAME        answer the next open requester with NAME
 //     done             wait until the status bar says "Done."
 //     rows             print every row as ICON<tab>TEXT (ICON -1 for none)
 //     layout           print the client size, the gadgets and the focus
@@ -173,6 +174,18 @@ void CancelSave() {
   HWND dialog = SaveRequester();
   std::printf("requester: %s\n", Narrow(TextOf(dialog)).c_str());
   Press(dialog, IDCANCEL);
+  WaitFor("the requester to close",
+          [dialog] { return IsWindow(dialog) && IsWindowVisible(dialog) ? HWND{} : dialog; });
+}
+
+void AnswerOpen(const std::string& name) {
+  HWND dialog = WaitFor("an open requester", [] {
+    return FindDialog([](const std::wstring& title) { return title.starts_with(L"Open "); });
+  });
+  HWND edit = WaitFor("the file name box", [dialog] { return FileNameEdit(dialog); });
+  std::printf("requester: %s\n", Narrow(TextOf(dialog)).c_str());
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
+  Press(dialog, IDOK);
   WaitFor("the requester to close",
           [dialog] { return IsWindow(dialog) && IsWindowVisible(dialog) ? HWND{} : dialog; });
 }
@@ -415,6 +428,8 @@ int main(int argc, char** argv) {
       AnswerBox(IDCANCEL);
     } else if (step == "save" && index + 1 < argc) {
       AnswerSave(argv[++index]);
+    } else if (step == "open" && index + 1 < argc) {
+      AnswerOpen(argv[++index]);
     } else if (step == "nosave") {
       CancelSave();
     } else if (step == "frame") {

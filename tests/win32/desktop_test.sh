@@ -8,7 +8,8 @@
 # Return on Close; the second saves over the input (answering the
 # requester's own question whether to replace it) and ends with the close box;
 # the third saves nothing and uses the log: selection, clipboard, tooltip and
-# "Save log as...".
+# "Save log as..."; the fourth starts with no argument and opens the script in
+# the open requester.
 #
 # Usage: desktop_test.sh WINE VELKORN_EXE DRIVER_EXE DEMO_DIR
 # The Wine prefix is the caller's (WINEPREFIX); a wineserver kept running by
@@ -44,11 +45,12 @@ cp "$demo/demo.pat" "$demo/DEMO.EXE" "$work/demo/"
 # The folder as Wine names it: the Unix root is drive Z:.
 windows_folder="Z:${work//\//\\}\\demo"
 
-# Runs velkorn.exe on the demo and the driver with the steps given; both are
-# bounded in time. Sets status (the program's exit status) and leaves the
-# driver's output in $work/driver.log.
+# Runs velkorn.exe on the demo (with no argument when script is empty) and
+# the driver with the steps given; both are bounded in time. Sets status (the
+# program's exit status) and leaves the driver's output in $work/driver.log.
+script=demo.pat
 run() {
-  (cd "$work/demo" && exec timeout -k 5 120 "$wine" "$velkorn" demo.pat) > "$work/velkorn.log" 2>&1 &
+  (cd "$work/demo" && exec timeout -k 5 120 "$wine" "$velkorn" $script) > "$work/velkorn.log" 2>&1 &
   local app=$!
   pids+=("$app")
   timeout -k 5 120 "$wine" "$driver" "$@" > "$work/driver.log" 2>&1 &
@@ -152,8 +154,16 @@ for _ in $(seq 50); do [ -f "$work/demo/LOG.TXT" ] && break; sleep 0.1; done
 diff -u "$work/log.txt" "$work/demo/LOG.TXT" >&2 || fail "the saved log differs from the rows"
 [ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
 
+# 4: started with no argument, the script is picked in the open requester.
+script=
+run open demo.pat confirm nosave done rows close
+expect_line "requester: Open patch script file..."
+expect_line "status: Done."
+grep -qxF "1	Patched file was NOT saved" "$work/driver.log" || fail "the script picked in the open requester did not run"
+[ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
+
 if [ "$failures" -gt 0 ]; then
   echo "desktop test: $failures check(s) failed" >&2
   exit 1
 fi
-echo "desktop test: velkorn.exe ran the demo three times, saved it twice, copied and saved its log"
+echo "desktop test: velkorn.exe ran the demo four times, saved it twice, copied and saved its log"

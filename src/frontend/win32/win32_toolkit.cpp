@@ -28,9 +28,14 @@ void RegisterWindowClass(WNDPROC procedure) {
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = WindowClassName;
-  // The program's icon from its resources, where it has one.
-  window_class.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(1));
-  window_class.hIconSm = window_class.hIcon;
+  // The program's icon from its resources, where it has one, in the sizes
+  // of the task switcher and of the title bar.
+  window_class.hIcon =
+      static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                    GetSystemMetrics(SM_CYICON), 0));
+  window_class.hIconSm =
+      static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   RegisterClassExW(&window_class);  // fails harmlessly when a second toolkit registers it again
 }
 
