@@ -141,6 +141,7 @@ class TPatcher {
   // Commands the dispatcher carries out itself (script/dispatcher.cpp).
   void ExtCommand();
   void VersionCommand();
+  void WarnUnknownVersion(const std::string& wanted);
   void AbortCommand();
   void UnhandledToken();
   // script/file_commands.cpp: the steps of PatchFile. The source's path,
@@ -184,6 +185,9 @@ class TPatcher {
   std::optional<TFileOrigin> origin;
   // Where the current file was saved; "" until it is.
   std::string savedPath;
+  // Why the next open requester comes up, when its caller knows better than
+  // the search (catalogue/open_binary.cpp).
+  std::string pendingReason;
 };
 
 // The application title: the window title, box captions, the signature in

@@ -8,6 +8,13 @@
 namespace velkorn::test {
 namespace {
 
+// A text as it stands inside a JSON string (paths on Windows hold "\").
+std::string InJson(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return escaped;
+}
+
 TEST(FinishCli, JsonRowsOfASavedAndAnUnsavedFile) {
   TTempDir dir;
   const std::string script = dir.Write("s.pat", "%MAKEFILE out.bin 4\n%PATCH 0 $41 $1234W\n%PATCH 1 $5\n%END\n");
@@ -22,7 +29,7 @@ TEST(FinishCli, JsonRowsOfASavedAndAnUnsavedFile) {
             "{\"severity\": 0, \"text\": \"WARNING: The patch at line 2 is partially overwritten by the patch at "
             "line 3\", \"line\": 4, \"file\": \"out.bin\"}\n"
             "{\"severity\": 2, \"text\": \"Patched file was saved to \\\"" +
-                dir.File("o.bin") + "\\\"\", \"line\": 4, \"file\": \"out.bin\"}\n");
+                InJson(dir.File("o.bin")) + "\\\"\", \"line\": 4, \"file\": \"out.bin\"}\n");
   EXPECT_EQ(saved.status, 0);
   EXPECT_EQ(ReadBytes(dir.File("o.bin")), (std::vector<std::uint8_t>{0x41, 0x05, 0x12, 0}));
 

@@ -168,9 +168,22 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
     options.opens.pop_front();
     return path;
   }
-  if (!options.interactive || options.writes == TWritePolicy::OverCopy) return "";
   std::fflush(out);
+  if (!options.interactive || options.writes == TWritePolicy::OverCopy) {
+    if (!request.reason.empty()) {
+      std::fprintf(err, "velkorn-cli: %s; the requester counts as cancelled (use --open PATH)\n",
+                   Displayable(request.reason).c_str());
+    }
+    return "";
+  }
+  if (!request.reason.empty()) std::fprintf(err, "%s\n", Displayable(request.reason).c_str());
   return AskPath(request.prompt, request.initialPath).value_or("");
+}
+
+void TConsoleToolkit::Advise(const std::string& text) {
+  ++warningRows;
+  std::fflush(out);
+  std::fprintf(err, "velkorn-cli: %s\n", Displayable(text).c_str());
 }
 
 void TConsoleToolkit::FileWritten(const TWriteReport& report) {

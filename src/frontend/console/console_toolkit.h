@@ -57,12 +57,14 @@ class TConsoleToolkit final : public TToolkit {
   bool Confirm(const std::string& text) override;
   std::string RequestFile(const TFileRequest& request) override;
   void FileWritten(const TWriteReport& report) override;
+  void Advise(const std::string& text) override;
   bool WantsFileChanges() override { return options.recordChanges; }
   void FileFinished(const TFileChanges& changes) override { finishedFiles.push_back(changes); }
 
   // Error rows, except, under TWritePolicy::Never, the "NOT saved" rows of
   // the saves it declined.
   int ErrorRows() const { return errorRows; }
+  // Warning rows and advice (a %VERSION that names no release).
   int WarningRows() const { return warningRows; }
   // The files saved (not dumps), in order, as the requesters were answered.
   const std::vector<std::string>& SavedFiles() const { return savedFiles; }
