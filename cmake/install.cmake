@@ -51,6 +51,16 @@ if(VELKORN_PACKAGE_DEB)
   velkorn_gzip(${VELKORN_INSTALL_DIR}/changelog.Debian ${VELKORN_INSTALL_DIR}/changelog.Debian.gz)
   list(APPEND VELKORN_COMPRESSED ${VELKORN_INSTALL_DIR}/changelog.Debian.gz)
   install(FILES ${VELKORN_INSTALL_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # What Debian's own packaging strips beside the symbols: the compiler's
+  # version notes, of no use in an installed program.
+  set(VELKORN_PROGRAMS velkorn-cli)
+  if(TARGET velkorn)
+    list(APPEND VELKORN_PROGRAMS velkorn)
+  endif()
+  foreach(program ${VELKORN_PROGRAMS})
+    install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment --remove-section=.note
+      \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program} COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
   include(${CMAKE_CURRENT_LIST_DIR}/package_deb.cmake)
 else()
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

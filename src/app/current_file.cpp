@@ -4,13 +4,22 @@
 // belongs to one file is set and cleared in one place.
 
 #include "app/patcher.h"
+#include <algorithm>
+
 #include "image/binary.h"
+#include "platform/filesystem.h"
 
 namespace velkorn {
 
 void TPatcher::BeginFile(std::shared_ptr<TBinary> image, const std::string& name, const std::string& url) {
   ClearRelease();
   binary = std::move(image);
+  savedPath.clear();
+  origin.reset();
+  if (binary && toolkit.WantsFileChanges()) {
+    origin = TFileOrigin{binary->data, AbsolutePath(url), 0};
+    origin->bytes.resize(static_cast<std::size_t>(std::max(binary->imagesize, 0)));
+  }
   io_name = name;
   io_url = url;
   io_position = 0;
@@ -20,6 +29,15 @@ void TPatcher::BeginFile(std::shared_ptr<TBinary> image, const std::string& name
 }
 
 void TPatcher::EndFile(TFileEnd how) {
+  // Only a finished file is reported; an abandoned one changed nothing.
+  if (how == TFileEnd::Closed && binary && origin) {
+    TFileChanges changes = CompareImages(*origin, *binary, PatchList);
+    changes.name = io_name;
+    changes.savedTo = savedPath;
+    toolkit.FileFinished(changes);
+  }
+  origin.reset();
+  savedPath.clear();
   // Messages still queued in the image go with it.
   binary.reset();
   if (how == TFileEnd::Abandoned) return;

@@ -24,6 +24,7 @@ void TPatcher::BuildWindow() {
   toolkit.SetStatusText(win, "Parsing patch script...");
   issueHandler = std::make_shared<TIssueHandlerGUI>(toolkit);
   issueHandler->listbox = listbox;
+  issueHandler->place = [this](std::int32_t line) { return PlaceOfRow(line); };
 }
 
 int TPatcher::ShowLoop() {

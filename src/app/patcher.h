@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "catalogue/target_mode.h"
+#include "app/file_changes.h"
 #include "image/patch_info.h"
 #include "platform/stream.h"
 #include "platform/toolkit.h"
@@ -141,6 +143,7 @@ class TPatcher {
   // Commands the dispatcher carries out itself (script/dispatcher.cpp).
   void ExtCommand();
   void VersionCommand();
+  void WarnUnknownVersion(const std::string& wanted);
   void AbortCommand();
   void UnhandledToken();
   // script/file_commands.cpp: the steps of PatchFile. The source's path,
@@ -173,6 +176,20 @@ class TPatcher {
   void WarnRawCommandWithoutVersion(const std::string& command);
   // Builds the window and binds the issue handler (app/patcher.cpp).
   void BuildWindow();
+  // report/messages.cpp: appends a row with the line it belongs to and the
+  // current file.
+  void AddRow(const std::string& text, TSeverity severity, std::int32_t line);
+  // Where a row belongs: the line given, else the tokenizer's line.
+  TRowPlace PlaceOfRow(std::int32_t line) const;
+
+  // The current file's first bytes, kept only for a toolkit that wants to
+  // know what each file's run changed (app/current_file.cpp).
+  std::optional<TFileOrigin> origin;
+  // Where the current file was saved; "" until it is.
+  std::string savedPath;
+  // Why the next open requester comes up, when its caller knows better than
+  // the search (catalogue/open_binary.cpp).
+  std::string pendingReason;
 };
 
 // The application title: the window title, box captions, the signature in

@@ -5,7 +5,11 @@
 // scripted toolkit of the tests. Modal boxes and requesters exist only inside
 // the implementations.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/file_report.h"
 
 #include "platform/severity.h"
 
@@ -35,6 +39,22 @@ enum TAnchor : unsigned {
   AnchorBottom = 8,
 };
 
+// A gadget's anchoring: its edges, and where it stood when they were set
+// (its box and its distances from the client area's right and bottom edges).
+struct TAnchoring {
+  unsigned anchors = 0;
+  int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+};
+
+struct TGadgetBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where an anchored gadget goes in a client area of that size. Anchored on
+// both sides it stretches; on one side it keeps its size and moves with that
+// edge; on none it stays where it is. A size never goes below 0.
+TGadgetBox PlaceAnchored(const TAnchoring& anchoring, int client_width, int client_height);
+
 // What a file requester is for. Front ends that answer requesters without a
 // person (command-line options) need to tell them apart; a desktop front end
 // only needs the save flag.
@@ -51,7 +71,18 @@ struct TFileRequest {
   std::string prompt;
   std::string filter;        // "" = all files
   std::string initialPath;  // "" = none
+  // Why an open requester comes up (the file was not found, had another
+  // size, was one of several, is no known release); "" when it is simply
+  // asked. Shown beside the prompt; the rows do not carry it.
+  std::string reason;
   bool IsSave() const { return kind == TRequestKind::SaveFile || kind == TRequestKind::SaveDump; }
+};
+
+// Where a row belongs: the script line it was raised for (0: none) and the
+// name of the file that was current (none: no file was open).
+struct TRowPlace {
+  std::int32_t line = 0;
+  std::optional<std::string> file;
 };
 
 // The outcome of a save or a dump, told once the write is over.
@@ -83,6 +114,12 @@ class TToolkit {
   // Appends one row; each toolkit shows the severity in its own way (an icon
   // of the strip, a tag).
   virtual void AddRow(TGadget listbox, const std::string& text, TSeverity severity) = 0;
+  // The same row with where it belongs; front ends that show only the text
+  // leave this as it is.
+  virtual void AddPlacedRow(TGadget listbox, const std::string& text, TSeverity severity, const TRowPlace& place) {
+    (void)place;
+    AddRow(listbox, text, severity);
+  }
   virtual void SetStatusText(TGadget window, const std::string& text) = 0;
   virtual void SetFocus(TGadget gadget) = 0;
   // Blocks until the next event.
@@ -100,6 +137,13 @@ class TToolkit {
   // rows stay as they are; this carries what they do not say (where a dump
   // went, why a write failed) to front ends that have another channel.
   virtual void FileWritten(const TWriteReport& report) { (void)report; }
+  // What a run changed in each finished file, for front ends that ask:
+  // keeping every file's first bytes costs a copy, so it is off by default.
+  // A likely slip in the script that no row names (a %VERSION that no
+  // release has); the rows stay as they are.
+  virtual void Advise(const std::string& text) { (void)text; }
+  virtual bool WantsFileChanges() { return false; }
+  virtual void FileFinished(const TFileChanges& changes) { (void)changes; }
 
   // The dispatcher finished a script command: a front end that holds rows
   // back for speed shows them now, so that a reader sees each command's rows

@@ -2,8 +2,8 @@
 
 namespace velkorn {
 
-int TIssueHandlerGUI::HandleIssue(const std::string& text, TSeverity severity, std::int32_t) {
-  if (listbox != 0) toolkit.AddRow(listbox, text, severity);
+int TIssueHandlerGUI::HandleIssue(const std::string& text, TSeverity severity, std::int32_t line) {
+  if (listbox != 0) toolkit.AddPlacedRow(listbox, text, severity, place ? place(line) : TRowPlace{line, {}});
   return 0;
 }
 

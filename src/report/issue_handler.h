@@ -3,6 +3,7 @@
 // Receivers of issues: one text and a severity, shown as one log row.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/severity.h"
@@ -23,6 +24,8 @@ class TIssueHandlerGUI final : public TIssueHandler {
   int HandleIssue(const std::string& text, TSeverity severity, std::int32_t line) override;
 
   TGadget listbox = 0;  // 0 until the patcher binds it
+  // Where a row of a line belongs (the patcher adds its current file).
+  std::function<TRowPlace(std::int32_t line)> place;
 
  private:
   TToolkit& toolkit;

@@ -8,8 +8,19 @@
 namespace velkorn {
 
 int TPatcher::HandleIssue(const std::string& text, TSeverity severity) {
-  toolkit.AddRow(listbox, text, severity);
+  AddRow(text, severity, 0);
   return 0;
+}
+
+void TPatcher::AddRow(const std::string& text, TSeverity severity, std::int32_t line) {
+  toolkit.AddPlacedRow(listbox, text, severity, PlaceOfRow(line));
+}
+
+TRowPlace TPatcher::PlaceOfRow(std::int32_t line) const {
+  TRowPlace place;
+  place.line = line > 0 ? line : ScriptLine();
+  if (binary) place.file = io_name;
+  return place;
 }
 
 int TPatcher::ProcessMessages(TBinary* image, std::int32_t line) {
@@ -22,14 +33,15 @@ int TPatcher::ProcessMessages(TBinary* image, std::int32_t line) {
 }
 
 int TPatcher::MessagesToIssues() {
-  HandleIssue("Binary reports issue(s) for script line " + std::to_string(lastline) + ":", TSeverity::Warning);
+  // The group's rows belong to the line that raised its messages.
+  AddRow("Binary reports issue(s) for script line " + std::to_string(lastline) + ":", TSeverity::Warning, lastline);
   while (messagelist && !messagelist->empty()) {
     std::string text = std::move(messagelist->front());
     messagelist->pop_front();
     for (char& c : text) {
       if (c == '\t' || c == '\n') c = ' ';
     }
-    HandleIssue(text, TSeverity::ImageMessage);
+    AddRow(text, TSeverity::ImageMessage, lastline);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/patcher.h"
+#include "catalogue/catalogue.h"
 #include "image/executable.h"
 #include "catalogue/dos_path.h"
 #include "platform/atomic_write.h"
@@ -96,7 +97,7 @@ std::string TPatcher::FindPatchSource(const std::string& name) {
   return toolkit.RequestFile({TRequestKind::OpenSource,
                               "Open " + Quoted(name) + " for patching into " +
                                   Quoted(StripExtension(StripDirectory(io_name))) + " ...",
-                              "", AbsolutePath(HostSeparators(name))});
+                              "", AbsolutePath(HostSeparators(name)), NotFoundText(name)});
 }
 
 // The length asked for (-1: all that is available), cut to what the source
@@ -263,6 +264,7 @@ void TPatcher::NewParasCommand() {
   }
   // Everything in the load image moved up, the patched ranges with it.
   const std::int32_t moved = count * ParagraphBytes;
+  if (origin) origin->insertedBytes += moved;
   for (TPatchInfo& patch : PatchList) {
     patch.firstoff = StepOffset(patch.firstoff, moved);
     patch.lastoff = StepOffset(patch.lastoff, moved);
@@ -314,7 +316,7 @@ void TPatcher::DumpCommand() {
   if (!binary || skipped) return;
 
   const std::string path = toolkit.RequestFile(
-      {TRequestKind::SaveDump, "Dump " + target + " as ...", "", workdir + HostSeparators(WithoutQuotes(target))});
+      {TRequestKind::SaveDump, "Dump " + target + " as ...", "", workdir + HostSeparators(WithoutQuotes(target)), ""});
   if (path.empty()) return;
   if (length == -1) length = binary->imagesize - offset;
 

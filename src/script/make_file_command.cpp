@@ -34,6 +34,8 @@ void TPatcher::MakeFileCommand() {
     return;
   }
   BeginFile(std::move(image), name, WithoutQuotes(name));
+  // A new file was read from nowhere; it is compared with its zero bytes.
+  if (origin) origin->readFrom.clear();
 }
 
 }  // namespace velkorn

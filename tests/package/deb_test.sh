@@ -224,10 +224,12 @@ man_pages_render() {
   done
 }
 
-# The options a part of a page describes: those of its tag lines (after a
-# blank line, at the indent of paragraphs, starting with a dash).
+# The options a part of a page describes: those of its tag lines (at the
+# indent of paragraphs, starting with a dash, after a blank line or another
+# tag line of the same entry).
 described() {
-  awk 'previous == "" && /^       -/ { print } { previous = $0 }' | words_of
+  awk '/^       -/ && (previous == "" || tag) { print; tag = 1; previous = $0; next }
+       { tag = 0; previous = $0 }' | words_of
 }
 
 # Every option that a --help lists has its own entry in the manual page, and
@@ -235,9 +237,9 @@ described() {
 same_options() {  # what help-options page-text
   local missing stale
   missing=$(missing_from "$2" "$(described <<<"$3")")
-  [ -z "$missing" ] || fail "$1: listed by --help, not described in the page:" "$missing"
+  [ -z "$missing" ] || fail "$1: listed by --help, not described in data/man/${1%% *}.1.in:" "$missing"
   stale=$(missing_from "$(described <<<"$3")" "$2")
-  [ -z "$stale" ] || fail "$1: described in the page, not listed by --help:" "$stale"
+  [ -z "$stale" ] || fail "$1: described in data/man/${1%% *}.1.in, not listed by --help:" "$stale"
 }
 
 man_cli_options() {
@@ -255,7 +257,7 @@ man_cli_commands() {
     section SYNOPSIS <<<"$page" | grep -q "velkorn-cli $command\b" || fail "SYNOPSIS lacks $command"
     local text
     text=$(section COMMANDS <<<"$page" | subsection "$command")
-    [ -n "$text" ] || { fail "no subsection for $command under COMMANDS"; continue; }
+    [ -n "$text" ] || { fail "no .SS $command under COMMANDS in data/man/velkorn-cli.1.in"; continue; }
     same_options "velkorn-cli $command" "$("$cli" "$command" --help | help_options)" "$text"
   done
 }
@@ -315,5 +317,5 @@ check "velkorn-cli.1 describes every subcommand and its options" man_cli_command
 check "velkorn.1 describes every option of velkorn --help" man_gui_options
 check "bash completion offers subcommands and options" completion
 
-echo "deb test: $passed passed, $failed failed"
+echo "deb-test: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "run/cli_process.h"
+#include "support/host_shell.h"
 #include "support/temp_dir.h"
 
 namespace velkorn::test {
@@ -19,7 +16,7 @@ const std::string SourceDir = VELKORN_SOURCE_DIR;
 const std::string PatchedMessage = "Hello from Velkorn: this message was PATCHED.\r\n";
 
 bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+  return RunShell("command -v " + std::string(program) + " >/dev/null 2>&1") == 0;
 }
 
 struct TDosRun {
@@ -30,12 +27,7 @@ struct TDosRun {
 // The program's standard output as DOSBox ran it, without a display.
 TDosRun RunInDosbox(const std::string& program) {
   TDosRun run;
-  std::FILE* pipe = ::popen((SourceDir + "/tools/run_in_dosbox.sh '" + program + "' 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = RunShell(SourceDir + "/tools/run_in_dosbox.sh '" + program + "' 2>&1", &run.output);
   return run;
 }
 
@@ -81,6 +73,7 @@ TEST(VelkornDemo, PatchedProgramPrintsTheNewMessageInDosbox) {
   EXPECT_EQ(HeaderWord(moved_exe, InitialSsOffset), 8);
   EXPECT_EQ(HeaderWord(unmoved_exe, InitialCsOffset), 0);
 
+  if (!HasHostShell()) GTEST_SKIP() << NoHostShellReason();
   if (!Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (make deps installs it): the programs were not run";
   const TDosRun original = RunInDosbox(SourceDir + "/examples/demo/DEMO.EXE");
   EXPECT_EQ(original.status, 0);
@@ -94,8 +87,9 @@ TEST(VelkornDemo, PatchedProgramPrintsTheNewMessageInDosbox) {
 }
 
 TEST(VelkornDemo, CommittedProgramIsWhatItsGeneratorMakes) {
+  if (!HasHostShell()) GTEST_SKIP() << NoHostShellReason();
   if (!Installed("python3")) GTEST_SKIP() << "python3 is not installed: tools/gen_demo.py was not checked";
-  EXPECT_EQ(std::system(("python3 '" + SourceDir + "/tools/gen_demo.py' --check").c_str()), 0);
+  EXPECT_EQ(RunShell("python3 '" + SourceDir + "/tools/gen_demo.py' --check"), 0);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr const char* DumpScript =
 
 std::set<std::string> Entries(const std::string& directory) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename().string());
   return names;
 }
 

@@ -114,12 +114,12 @@ TEST(VelkornCliRows, PlainRowsCarryTheirSeverityTagAndQuietKeepsWarningsAndError
 
   const TCliResult quiet_json = RunCli({"--no-overlap-check", "--quiet", "--json", script});
   EXPECT_EQ(quiet_json.out,
-            "{\"severity\": 0, \"text\": \"WARNING: unhandled token \\\"stray\\\" at line 1 (line is \\\"stray\\\")\"}\n"
-            "{\"severity\": 1, \"text\": \"ERROR: unhandled extension \\\"\\\"A\\nB\\\"\\\" in %EXT command at line 3\"}\n"
-            "{\"severity\": 0, \"text\": \"Binary reports issue(s) for script line 6:\"}\n"
+            "{\"severity\": 0, \"text\": \"WARNING: unhandled token \\\"stray\\\" at line 1 (line is \\\"stray\\\")\", \"line\": 1, \"file\": null}\n"
+            "{\"severity\": 1, \"text\": \"ERROR: unhandled extension \\\"\\\"A\\nB\\\"\\\" in %EXT command at line 3\", \"line\": 3, \"file\": null}\n"
+            "{\"severity\": 0, \"text\": \"Binary reports issue(s) for script line 6:\", \"line\": 6, \"file\": \"o.bin\"}\n"
             "{\"severity\": 3, \"text\": \"WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been "
-            "patched to 1 before\"}\n"
-            "{\"severity\": 1, \"text\": \"Patched file was NOT saved\"}\n");
+            "patched to 1 before\", \"line\": 6, \"file\": \"o.bin\"}\n"
+            "{\"severity\": 1, \"text\": \"Patched file was NOT saved\", \"line\": 7, \"file\": \"o.bin\"}\n");
 }
 
 TEST(VelkornCliRows, PlainRowsShowLatin1AsCharactersAndControlBytesAsCarets) {

@@ -2,7 +2,7 @@
 
 // Runs the built velkorn-cli as a user would: with its standard input fed
 // from a text (not a terminal), or on a pseudo-terminal for the questions it
-// asks there.
+// asks there (POSIX only: a Windows console cannot be driven that way).
 
 #include <optional>
 #include <string>
@@ -17,6 +17,7 @@ struct TCliRun {
   // Variables set (or, without a value, removed) in the program's environment.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   std::string input;      // standard input, a plain file
+  bool errorToOutput = false;  // standard error into the same file as standard output
 };
 
 struct TCliResult {
@@ -25,7 +26,7 @@ struct TCliResult {
   std::string err;
 };
 
-TCliResult RunCli(const TCliRun& run);
+TCliResult RunCli(const TCliRun& run);  // once per system, in cli_process_*.cpp
 // The common case: arguments, and the working directory ("" = the test's own).
 TCliResult RunCli(const std::vector<std::string>& arguments, const std::string& directory = "");
 

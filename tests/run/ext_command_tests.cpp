@@ -70,7 +70,7 @@ TEST_F(TExtCommand, TwoKnownReleasesShowTheRequester) {
   EXPECT_EQ(toolkit.dialogs[0].prompt, "Open \"KEEN4*.EXE\" for patching...");
   EXPECT_EQ(toolkit.dialogs[0].filter, "");
   // The script's directory with the pattern's star taken out.
-  EXPECT_EQ(toolkit.dialogs[0].initialPath, Mod("KEEN4.EXE"));
+  EXPECT_EQ(toolkit.dialogs[0].initialPath, NativePath(Mod("KEEN4.EXE")));
 }
 
 TEST_F(TExtCommand, LookingAtCandidatesLeavesTheReleaseStateAlone) {
@@ -120,7 +120,7 @@ TEST_F(TExtCommand, UnknownReleaseListsTheSupportedOnesAndAsksAgain) {
   ASSERT_EQ(toolkit.dialogs.size(), 5u);
   // Nothing suitable was found, so the pattern is offered in the current
   // directory; the later requesters are forced.
-  EXPECT_EQ(toolkit.dialogs[0].initialPath, cwd + "/KEEN4.EXE");
+  EXPECT_EQ(toolkit.dialogs[0].initialPath, NativePath(cwd + "/KEEN4.EXE"));
   EXPECT_EQ(toolkit.dialogs[2].prompt, "Open \"KEEN4*.EXE\" for patching...");
 }
 

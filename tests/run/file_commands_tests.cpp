@@ -128,7 +128,7 @@ TEST_F(TFileCommands, MissingSourceAsks) {
   ASSERT_EQ(toolkit.dialogs.size(), 2u);
   EXPECT_EQ(toolkit.dialogs[0].kind, "open");
   EXPECT_EQ(toolkit.dialogs[0].prompt, "Open \"missing.bin\" for patching into \"out\" ...");
-  EXPECT_EQ(toolkit.dialogs[0].initialPath, dir.File("missing.bin"));
+  EXPECT_EQ(toolkit.dialogs[0].initialPath, NativePath(dir.File("missing.bin")));
 }
 
 TEST_F(TFileCommands, PatchFileUnderTheVersionGate) {

@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-#include <fstream>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "app/entry.h"
 #include "app/patcher.h"
@@ -13,6 +8,7 @@
 #include "platform/filesystem.h"
 #include "script/parser.h"
 #include "support/mz_writer.h"
+#include "support/resource_limit.h"
 #include "support/run_helpers.h"
 
 namespace velkorn::test {
@@ -31,26 +27,6 @@ constexpr bool Sanitized = false;
 #else
 constexpr bool Sanitized = false;
 #endif
-
-// Lowers a soft resource limit for the life of the object, as a full disk or
-// a tight memory budget would; root is bound by these limits too.
-class TLimit {
- public:
-  TLimit(int resource, rlim_t soft) : resource_(resource) {
-    ::getrlimit(resource_, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = soft;
-    ok = ::setrlimit(resource_, &lowered) == 0;
-  }
-  ~TLimit() { ::setrlimit(resource_, &saved_); }
-  TLimit(const TLimit&) = delete;
-  TLimit& operator=(const TLimit&) = delete;
-  bool ok = false;
-
- private:
-  int resource_;
-  rlimit saved_{};
-};
 
 class TFinishBinary : public ::testing::Test {
  protected:
@@ -89,7 +65,7 @@ TEST_F(TFinishBinary, EndWithAFileOpenReportsAsksAndSaves) {
   EXPECT_EQ(toolkit.dialogs[1].kind, "save");
   EXPECT_EQ(toolkit.dialogs[1].prompt, "Save patched file \"\"sub/new file.bin\"\" as...");
   EXPECT_EQ(toolkit.dialogs[1].filter, "");
-  EXPECT_EQ(toolkit.dialogs[1].initialPath, dir.Path() + "/sub/new file.bin");
+  EXPECT_EQ(toolkit.dialogs[1].initialPath, NativePath(dir.Path() + "/sub/new file.bin"));
   EXPECT_EQ(toolkit.statusTexts,
             (std::vector<std::string>{"Parsing patch script...", "Parsing patch script...", "Ready to write new \"\"sub/new file.bin\"\"",
                                       "Writing new \"\"sub/new file.bin\"\"...", "Parsing patch script...", "Done."}));
@@ -152,6 +128,7 @@ TEST_F(TFinishBinary, PathThatCannotBeOpenedIsAnError) {
 }
 
 TEST_F(TFinishBinary, FailedWriteKeepsTheOldFile) {
+  if (!HasResourceLimits()) GTEST_SKIP() << NoResourceLimitsReason();
   const std::string target = dir.Write("target.bin", "old contents");
   toolkit.confirmAnswers = {false};
   toolkit.fileAnswers = {target};
@@ -159,11 +136,9 @@ TEST_F(TFinishBinary, FailedWriteKeepsTheOldFile) {
   {
     // Files may not grow beyond 64 KB: the write of a 1 MB image fails after
     // the temporary file was opened, as on a full disk.
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    TLimit limit(RLIMIT_FSIZE, 64 * 1024);
+    TFileSizeLimit limit(64 * 1024);
     ASSERT_TRUE(limit.ok);
     rows = Run("%MAKEFILE big.bin $100000\n%END\n");
-    std::signal(SIGXFSZ, previous);
   }
   EXPECT_EQ(rows,
             "2|Found end command. Parsing stopped at line 2.\n"
@@ -190,14 +165,11 @@ TEST_F(TFinishBinary, MakeFileSizes) {
 
 TEST_F(TFinishBinary, MakeFileTooLargeForMemory) {
   if (Sanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
-  long pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  ASSERT_GT(pages, 0);
-  const rlim_t in_use = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+  if (!HasResourceLimits()) GTEST_SKIP() << NoResourceLimitsReason();
   std::string rows;
   {
     // A size within the image limit, with less address space left than it takes.
-    TLimit limit(RLIMIT_AS, in_use + (16u << 20));
+    TMemoryLimit limit(16 << 20);
     ASSERT_TRUE(limit.ok);
     rows = Run("%MAKEFILE huge.bin $4000000\n%PATCH 0 $1\n%END\n");
   }
@@ -236,7 +208,7 @@ TEST_F(TFinishBinary, WrittenExecutableStartsWithTheHeaderAndSignature) {
   EXPECT_EQ(TBytes(file.begin() + 84, file.begin() + 96), (TBytes{0x02, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(TBytes(file.begin() + 96, file.end()), layout.image);
   EXPECT_EQ(toolkit.dialogs[1].prompt, "Save patched file \"GAME.EXE\" as...");
-  EXPECT_EQ(toolkit.dialogs[1].initialPath, dir.File("game.exe"));
+  EXPECT_EQ(toolkit.dialogs[1].initialPath, NativePath(dir.File("game.exe")));
   EXPECT_EQ(toolkit.rows.back(), (TRow{"Patched file was saved to \"" + dir.File("game.exe") + "\"", 2}));
   EXPECT_EQ(patcher.binary, nullptr);
   EXPECT_EQ(patcher.io_name, "");

@@ -57,7 +57,7 @@ TEST_F(TOpenFile, WrongSizeAsksAndThenRefuses) {
                 "2|Found end command. Parsing stopped at line 3\n");
   ASSERT_EQ(toolkit.dialogs.size(), 1u);
   EXPECT_EQ(toolkit.dialogs[0].prompt, "Open \"DATA.BIN\" for patching...");
-  EXPECT_EQ(toolkit.dialogs[0].initialPath, cwd + "/DATA.BIN");
+  EXPECT_EQ(toolkit.dialogs[0].initialPath, NativePath(cwd + "/DATA.BIN"));
 }
 
 TEST_F(TOpenFile, CancelledRequester) {
@@ -105,6 +105,7 @@ TEST_F(TOpenFile, PackedExecutablesOpenUnpacked) {
 }
 
 TEST_F(TOpenFile, DosNamesInAModFolderNeedNoRequester) {
+  if (FileSystemIgnoresCase()) GTEST_SKIP() << IgnoresCaseReason;
   TMzLayout exe;
   exe.image = PatternImage(251712);
   dir.Write("mod/KEEN4E.EXE", BuildMz(exe));
@@ -156,6 +157,7 @@ TEST_F(TOpenFile, DosNamesInAModFolderNeedNoRequester) {
 }
 
 TEST_F(TOpenFile, AFileThatExistsAsWrittenWinsOverOtherSpellings) {
+  if (FileSystemIgnoresCase()) GTEST_SKIP() << IgnoresCaseReason;
   dir.Write("cwd/Data.Bin", "cwd");
   dir.Write("mod/data.bin", "mod");
   EXPECT_EQ(Run("%FILE data.bin 3\n%PATCHFILE 0 data.bin\n%ABORT\n"),
@@ -168,6 +170,7 @@ TEST_F(TOpenFile, AFileThatExistsAsWrittenWinsOverOtherSpellings) {
 }
 
 TEST_F(TOpenFile, AmbiguousDosNamesAsk) {
+  if (FileSystemIgnoresCase()) GTEST_SKIP() << IgnoresCaseReason;
   dir.Write("mod/Aa/MAP.BIN", "1");
   dir.Write("mod/AA/MAP.BIN", "2");
   dir.Write("mod/X.BIN", "xyz");

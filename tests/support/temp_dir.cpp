@@ -4,16 +4,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace velkorn::test {
 
 TTempDir::TTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "velkorn-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
+  // create_directory makes the folder only when nobody had it, as mkdtemp
+  // does; the same on every system.
+  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::minstd_rand random(seed());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "velkorn-test-";
+    for (int i = 0; i < 6; ++i) name += Letters[pick(random)];
+    if (std::filesystem::create_directory(base / name)) {
+      path = (base / name).string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary directory");
 }
 
 TTempDir::~TTempDir() {
@@ -30,6 +42,17 @@ std::string TTempDir::Write(const std::string& name, const std::string& text) co
 
 std::string TTempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
   return Write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string NativePath(const std::string& path) { return std::filesystem::path(path).make_preferred().string(); }
+
+bool FileSystemIgnoresCase() {
+  static const bool ignores = [] {
+    const TTempDir probe;
+    probe.Write("case-probe", "x");
+    return std::filesystem::exists(probe.File("CASE-PROBE"));
+  }();
+  return ignores;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {

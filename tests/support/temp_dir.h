@@ -25,6 +25,18 @@ class TTempDir {
   std::string path;
 };
 
+// The path with the system's own separator ("\" on Windows), as
+// AbsolutePath and the requesters give it.
+std::string NativePath(const std::string& path);
+// Whether the file system of the temporary folder takes "a" and "A" for the
+// same name, as Windows does: names written on DOS then open as they are,
+// and two names that differ only in case cannot both exist.
+bool FileSystemIgnoresCase();
+// Why the tests of the DOS-name look-up skip there.
+constexpr const char* IgnoresCaseReason =
+    "the file system ignores letter case itself, so no second spelling of a name can exist and names open as the "
+    "script writes them";
+
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 std::string ReadText(const std::string& path);
 

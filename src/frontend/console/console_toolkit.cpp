@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "frontend/console/json_text.h"
 #include "frontend/console/terminal_prompt.h"
 #include "platform/filesystem.h"
 #include "stream/text.h"
@@ -114,12 +115,16 @@ void TConsoleToolkit::SetFocus(TGadget) {}
 // After the script the console has nothing to wait for.
 TEvent TConsoleToolkit::WaitEvent() { return {TEventKind::Terminate, 0}; }
 
-void TConsoleToolkit::AddRow(TGadget, const std::string& text, TSeverity severity) {
+void TConsoleToolkit::AddRow(TGadget listbox, const std::string& text, TSeverity severity) {
+  AddPlacedRow(listbox, text, severity, {});
+}
+
+void TConsoleToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity severity, const TRowPlace& place) {
   const bool declined = std::exchange(declinedSave, false) && text == "Patched file was NOT saved";
   if (severity == TSeverity::Error && !declined) ++errorRows;
   if (severity == TSeverity::Warning) ++warningRows;
   if (options.quiet && !TagOf(severity).quiet) return;
-  const std::string row = options.json ? FormatJsonRow(text, severity) : FormatPlainRow(text, severity, options.color);
+  const std::string row = options.json ? FormatJsonRow(text, severity, place) : FormatPlainRow(text, severity, options.color);
   std::fwrite(row.data(), 1, row.size(), out);
   std::fputc('\n', out);
   // Rows for a file or a pipe stay in the stream's buffer until the command
@@ -174,9 +179,22 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
     options.opens.pop_front();
     return path;
   }
-  if (!options.interactive || options.writes == TWritePolicy::OverCopy) return "";
   std::fflush(out);
+  if (!options.interactive || options.writes == TWritePolicy::OverCopy) {
+    if (!request.reason.empty()) {
+      std::fprintf(err, "velkorn-cli: %s; the requester counts as cancelled (use --open PATH)\n",
+                   Displayable(request.reason).c_str());
+    }
+    return "";
+  }
+  if (!request.reason.empty()) std::fprintf(err, "%s\n", Displayable(request.reason).c_str());
   return AskPath(request.prompt, request.initialPath).value_or("");
+}
+
+void TConsoleToolkit::Advise(const std::string& text) {
+  ++warningRows;
+  std::fflush(out);
+  std::fprintf(err, "velkorn-cli: %s\n", Displayable(text).c_str());
 }
 
 void TConsoleToolkit::FileWritten(const TWriteReport& report) {
@@ -301,45 +319,18 @@ std::string FormatPlainRow(const std::string& text, TSeverity severity, bool col
   return row + IndentLines(Displayable(text), tag_text.size());
 }
 
-std::string FormatJsonRow(const std::string& text, TSeverity severity) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  std::string row = "{\"severity\": " + std::to_string(SeverityNumber(severity)) + ", \"text\": \"";
-  row.reserve(row.size() + text.size() + 16);
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    // Runs of characters that need no escape are copied at once.
-    const auto needs_escape = [](char c) {
-      const auto byte = static_cast<unsigned char>(c);
-      return byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\';
-    };
-    const auto run_end = static_cast<std::size_t>(
-        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), needs_escape) - text.begin());
-    row.append(text, at, run_end - at);
-    at = run_end;
-    if (at == text.size()) break;
-    const char c = text[at];
-    const auto byte = static_cast<unsigned char>(c);
-    switch (byte) {
-      case '"': row += "\\\""; break;
-      case '\\': row += "\\\\"; break;
-      case '\n': row += "\\n"; break;
-      case '\r': row += "\\r"; break;
-      case '\t': row += "\\t"; break;
-      case '\b': row += "\\b"; break;
-      case '\f': row += "\\f"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0)) {
-          row += "\\u00";
-          row += Hex[byte >> 4];
-          row += Hex[byte & 15];
-        } else if (byte >= 0xA0) {
-          row += static_cast<char>(0xC0 | (byte >> 6));
-          row += static_cast<char>(0x80 | (byte & 0x3F));
-        } else {
-          row += c;
-        }
-    }
-  }
-  row += "\"}";
+std::string FormatJsonRow(const std::string& text, TSeverity severity, const TRowPlace& place) {
+  // Appended in place: a million rows are a million of these.
+  std::string row = "{\"severity\": ";
+  row.reserve(text.size() + 64);
+  row += std::to_string(SeverityNumber(severity));
+  row += ", \"text\": ";
+  row += JsonString(text);
+  row += ", \"line\": ";
+  row += place.line > 0 ? std::to_string(place.line) : "null";
+  row += ", \"file\": ";
+  row += place.file ? JsonString(*place.file) : "null";
+  row += '}';
   return row;
 }
 

@@ -35,6 +35,7 @@ struct TConsoleOptions {
   std::optional<bool> overlapCheck; // answer to the overlap-check confirm box
   TWritePolicy writes = TWritePolicy::Options;
   std::string copyRoot;             // play: the folder that every write stays in
+  bool recordChanges = false;       // --changes: keep what each file's run changed
 };
 
 class TConsoleToolkit final : public TToolkit {
@@ -49,6 +50,7 @@ class TConsoleToolkit final : public TToolkit {
   void SetAnchors(TGadget gadget, unsigned anchors) override;
   void SetIconStrip(TGadget listbox, const std::string& url) override;
   void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
+  void AddPlacedRow(TGadget listbox, const std::string& text, TSeverity severity, const TRowPlace& place) override;
   void SetStatusText(TGadget window, const std::string& text) override;
   void SetFocus(TGadget gadget) override;
   TEvent WaitEvent() override;
@@ -56,14 +58,20 @@ class TConsoleToolkit final : public TToolkit {
   bool Confirm(const std::string& text) override;
   std::string RequestFile(const TFileRequest& request) override;
   void FileWritten(const TWriteReport& report) override;
+  void Advise(const std::string& text) override;
+  bool WantsFileChanges() override { return options.recordChanges; }
+  void FileFinished(const TFileChanges& changes) override { finishedFiles.push_back(changes); }
   void CommandDone() override;
 
   // Error rows, except, under TWritePolicy::Never, the "NOT saved" rows of
   // the saves it declined.
   int ErrorRows() const { return errorRows; }
+  // Warning rows and advice (a %VERSION that names no release).
   int WarningRows() const { return warningRows; }
   // The files saved (not dumps), in order, as the requesters were answered.
   const std::vector<std::string>& SavedFiles() const { return savedFiles; }
+  // What the run changed in each finished file (with recordChanges).
+  const std::vector<TFileChanges>& FinishedFiles() const { return finishedFiles; }
   // Files the user asked for (with -o or --dump-dir) that were not written
   // because that would have replaced a file or left the chosen directory.
   int RefusedWrites() const { return refusedWrites; }
@@ -85,6 +93,7 @@ class TConsoleToolkit final : public TToolkit {
   std::FILE* out = nullptr;
   std::FILE* err = nullptr;
   std::vector<std::string> savedFiles;
+  std::vector<TFileChanges> finishedFiles;
   bool declinedSave = false;  // the next "NOT saved" row is the check's own doing
   int errorRows = 0;
   int warningRows = 0;
@@ -92,9 +101,10 @@ class TConsoleToolkit final : public TToolkit {
   int nextGadget = 1;
 };
 
-// One row as a JSON object: {"severity": N, "text": "..."}; bytes 128 to 255
-// are the Latin-1 characters, control characters are escaped.
-std::string FormatJsonRow(const std::string& text, TSeverity severity);
+// One row as a JSON object: {"severity": N, "text": "...", "line": L,
+// "file": "..."}, line and file null when the row has none; bytes 128 to
+// 255 are the Latin-1 characters, control characters are escaped.
+std::string FormatJsonRow(const std::string& text, TSeverity severity, const TRowPlace& place);
 
 // One row for a reader: the severity's tag ("warning: ", "error: ", "note: ",
 // two spaces for plain rows, four for the messages under an image header),

@@ -5,11 +5,13 @@
 #include "app/entry.h"
 #include "app/licence.h"
 #include "app/patcher.h"
+#include "frontend/console/changes_json.h"
 #include "frontend/console/cli_common.h"
 #include "frontend/console/commands.h"
 #include "frontend/console/console_platform.h"
 #include "frontend/console/console_toolkit.h"
 #include "frontend/console/terminal_prompt.h"
+#include "platform/atomic_write.h"
 #include "platform/filesystem.h"
 #include "stream/text.h"
 
@@ -54,7 +56,7 @@ constexpr const char* Usage =
     "      --no-color          no colour (colour is used only when standard output\n"
     "                          is a terminal and NO_COLOR is not set)\n"
     "  -h, --help              show this help and exit\n"
-    "      --version           print the program's name and version and exit\n"
+    "      --version           print the program's name, version and licence and exit\n"
     "  --                      end of the options: the next argument is the script\n"
     "\n"
     "Requesters: when standard input is a terminal, a requester that no option\n"
@@ -107,6 +109,7 @@ struct TRunSettings {
   TConsoleOptions console;
   bool noColor = false;
   bool strict = false;
+  std::string changes;  // --changes FILE
 };
 
 // The options of a run and a check; those of check are a subset.
@@ -123,6 +126,10 @@ std::optional<int> TakeOption(TRunSettings& settings, const std::string& name, c
   if (name == "quiet") options.quiet = true;
   if (name == "no-color") settings.noColor = true;
   if (name == "strict") settings.strict = true;
+  if (name == "changes") {
+    settings.changes = value;
+    options.recordChanges = true;
+  }
   if (name == "help") {
     std::fputs(usage, stdout);
     return 0;
@@ -149,6 +156,17 @@ std::optional<int> ReadRunCommandLine(const std::string& program, const std::vec
   return std::nullopt;
 }
 
+// Writes the --changes document, if one was asked for; false when it could
+// not be written (standard error says why).
+bool WriteChanges(const TRunSettings& settings, const TConsoleToolkit& toolkit) {
+  if (settings.changes.empty()) return true;
+  const TWriteResult result = WriteFileAtomically(settings.changes, FormatChanges(toolkit.FinishedFiles()));
+  if (result) return true;
+  std::fprintf(stderr, "velkorn-cli: cannot write %s: %s\n", Quoted(settings.changes).c_str(),
+               result.reason.empty() ? "the write failed" : result.reason.c_str());
+  return false;
+}
+
 }  // namespace
 
 int RunScript(const std::vector<std::string>& arguments) {
@@ -159,6 +177,7 @@ int RunScript(const std::vector<std::string>& arguments) {
       {"output", 'o', true},       {"open", 0, true},          {"overwrite", 0, false},
       {"overlap-check", 0, false}, {"no-overlap-check", 0, false}, {"json", 0, false},
       {"dump-dir", 0, true},       {"quiet", 'q', false},      {"no-color", 0, false},
+      {"changes", 0, true},
       {"help", 'h', false},        {"version", 0, false},
   };
   if (const auto status = ReadRunCommandLine(program, arguments, options, Usage, settings, script)) return *status;
@@ -172,7 +191,8 @@ int RunScript(const std::vector<std::string>& arguments) {
   console.liveRows = StdoutIsTerminal();
   TConsoleToolkit toolkit(console, stdout, stderr);
   RunProgram({script}, toolkit);
-  return toolkit.ErrorRows() > 0 || toolkit.RefusedWrites() > 0 ? 1 : 0;
+  const bool written = WriteChanges(settings, toolkit);
+  return toolkit.ErrorRows() > 0 || toolkit.RefusedWrites() > 0 || !written ? 1 : 0;
 }
 
 // velkorn-cli check --strict mymod.pat
@@ -182,6 +202,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   std::string script;
   const std::vector<TOption> options = {
       {"strict", 0, false}, {"open", 0, true},     {"json", 0, false},     {"quiet", 'q', false},
+      {"changes", 0, true},
       {"no-color", 0, false}, {"help", 'h', false},
   };
   if (const auto status = ReadRunCommandLine(program, arguments, options, CheckUsage, settings, script)) return *status;
@@ -193,7 +214,8 @@ int RunCheck(const std::vector<std::string>& arguments) {
   console.liveRows = StdoutIsTerminal();
   TConsoleToolkit toolkit(console, stdout, stderr);
   RunProgram({script}, toolkit);
-  const bool failed = toolkit.ErrorRows() > 0 || (settings.strict && toolkit.WarningRows() > 0);
+  const bool written = WriteChanges(settings, toolkit);
+  const bool failed = toolkit.ErrorRows() > 0 || (settings.strict && toolkit.WarningRows() > 0) || !written;
   return failed ? 1 : 0;
 }
 

@@ -17,8 +17,9 @@ TClientArea::TClientArea(QWidget* parent) : QWidget(parent) {}
 
 void TClientArea::Anchor(QWidget* gadget, unsigned anchors) {
   const QRect box = gadget->geometry();
-  TAnchored entry{gadget,       anchors,      box.x(),     box.y(), width() - box.x() - box.width(),
-                  height() - box.y() - box.height(), box.width(), box.height()};
+  TAnchored entry{{anchors, box.x(), box.y(), width() - box.x() - box.width(),
+                   height() - box.y() - box.height(), box.width(), box.height()},
+                  gadget};
   for (TAnchored& existing : anchored) {
     if (existing.gadget == gadget) {
       existing = entry;
@@ -37,15 +38,8 @@ void TClientArea::Arrange() {
   const int client_width = width();
   const int client_height = height();
   for (const TAnchored& entry : anchored) {
-    const bool left = (entry.anchors & AnchorLeft) != 0, right = (entry.anchors & AnchorRight) != 0;
-    const bool top = (entry.anchors & AnchorTop) != 0, bottom = (entry.anchors & AnchorBottom) != 0;
-    // Anchored on both sides: the gadget stretches; on one side: it keeps
-    // its size and moves with that edge; on none: it stays where it is.
-    const int x = left ? entry.left : right ? client_width - entry.right - entry.width : entry.left;
-    const int w = left && right ? client_width - entry.left - entry.right : entry.width;
-    const int y = top ? entry.top : bottom ? client_height - entry.bottom - entry.height : entry.top;
-    const int h = top && bottom ? client_height - entry.top - entry.bottom : entry.height;
-    entry.gadget->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+    const TGadgetBox box = PlaceAnchored(entry, client_width, client_height);
+    entry.gadget->setGeometry(box.x, box.y, box.width, box.height);
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "platform/toolkit.h"
+
 class QLabel;
 class QStatusBar;
 
@@ -30,10 +32,8 @@ class TClientArea final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  struct TAnchored {
+  struct TAnchored : TAnchoring {
     QWidget* gadget = nullptr;
-    unsigned anchors = 0;
-    int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
   };
   std::vector<TAnchored> anchored;
 };

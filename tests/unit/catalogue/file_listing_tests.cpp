@@ -22,6 +22,7 @@ class TListMatchingFilesTest : public ::testing::Test {
 
 TEST_F(TListMatchingFilesTest, ExistingFileIsItsOwnCandidate) {
   const std::string path = dir.Write("KEEN4*.EXE", "a file with a star in its name");
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "this file system allows no \"*\" in a name";
   dir.Write("KEEN4E.EXE", "x");
   EXPECT_EQ(ListMatchingFiles(path), std::vector<std::string>{path});
 }
@@ -34,8 +35,10 @@ TEST_F(TListMatchingFilesTest, PatternIsMatchedInItsDirectory) {
   EXPECT_EQ(
       Sorted(ListMatchingFiles(dir.File("KEEN4*.EXE"))),
       (std::vector<std::string>{dir.File("KEEN4.EXE"), dir.File("KEEN4E.EXE"), dir.File("keen4c.exe")}));
-  // A name that is not there as written is matched ignoring case.
-  EXPECT_EQ(ListMatchingFiles(dir.File("keen5e.exe")), std::vector<std::string>{dir.File("KEEN5E.EXE")});
+  // A name that is not there as written is matched ignoring case (where the
+  // file system ignores case, the name as written is the file).
+  EXPECT_EQ(ListMatchingFiles(dir.File("keen5e.exe")),
+            std::vector<std::string>{dir.File(FileSystemIgnoresCase() ? "keen5e.exe" : "KEEN5E.EXE")});
   EXPECT_EQ(ListMatchingFiles(dir.File("KEEN6*.EXE")), std::vector<std::string>{});
   // A directory part that ends with a separator gets none added.
   EXPECT_EQ(ListMatchingFiles(dir.Path() + "//KEEN5*.EXE"),
@@ -54,11 +57,14 @@ TEST_F(TListMatchingFilesTest, BarePatternListsNothing) {
   TChangeDir change(dir.Path());
   EXPECT_EQ(ListMatchingFiles("KEEN4E.EXE"), std::vector<std::string>{"KEEN4E.EXE"});
   EXPECT_TRUE(ListMatchingFiles("KEEN4*.EXE").empty());
-  EXPECT_TRUE(ListMatchingFiles("keen4e.exe").empty());
+  if (!FileSystemIgnoresCase()) {
+    EXPECT_TRUE(ListMatchingFiles("keen4e.exe").empty());
+  }
   EXPECT_TRUE(ListMatchingFiles("").empty());
 }
 
 TEST_F(TListMatchingFilesTest, DosNamesAreFoundIgnoringCase) {
+  if (FileSystemIgnoresCase()) GTEST_SKIP() << IgnoresCaseReason;
   dir.Write("PATCH/LOADER.BIN", "x");
   dir.Write("PATCH/KEEN4E.EXE", "x");
   dir.Write("MAPHEAD.CK4", "x");
@@ -85,6 +91,7 @@ TEST_F(TListMatchingFilesTest, DosNamesAreFoundIgnoringCase) {
 }
 
 TEST_F(TListMatchingFilesTest, AmbiguousDosNamesAreNotTaken) {
+  if (FileSystemIgnoresCase()) GTEST_SKIP() << IgnoresCaseReason;
   dir.Write("a/MAPHEAD.CK4", "x");
   dir.Write("a/maphead.ck4", "x");
   dir.Write("b/Data/X.BIN", "x");

@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "platform/filesystem.h"
+#include "support/resource_limit.h"
 #include "support/temp_dir.h"
 
 namespace velkorn {
@@ -69,17 +67,15 @@ TEST(WriteFileAtomically, AWriterThatGivesUpLeavesTheOldFile) {
 // A file size limit makes the system refuse the bytes past it, as a full
 // disk would; the reason is the system's and the old file stays.
 TEST(WriteFileAtomically, SaysWhyTheBytesWereRefused) {
+  if (!test::HasResourceLimits()) GTEST_SKIP() << test::NoResourceLimitsReason();
   test::TTempDir dir;
   const std::string target = dir.Write("out.bin", "old");
-  rlimit previous = {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-  rlimit small = previous;
-  small.rlim_cur = 1000;
-  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const TWriteResult result = WriteFileAtomically(target, std::string(200000, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previous_handler);
+  TWriteResult result;
+  {
+    test::TFileSizeLimit small(1000);
+    ASSERT_TRUE(small.ok);
+    result = WriteFileAtomically(target, std::string(200000, 'x'));
+  }
   EXPECT_FALSE(result);
   EXPECT_TRUE(result.created);
   EXPECT_EQ(result.reason, "File too large");

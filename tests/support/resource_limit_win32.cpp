@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/resource_limit.h"
+
+namespace velkorn::test {
+
+bool HasResourceLimits() { return false; }
+
+const char* NoResourceLimitsReason() {
+  return "Windows has no per-process limit on file size or address space to make a write or an allocation fail";
+}
+
+TFileSizeLimit::TFileSizeLimit(std::int64_t) {}
+TFileSizeLimit::~TFileSizeLimit() = default;
+TMemoryLimit::TMemoryLimit(std::int64_t) {}
+TMemoryLimit::~TMemoryLimit() = default;
+
+}  // namespace velkorn::test
