@@ -27,7 +27,7 @@ FORMAT_PACKAGES = clang-format-14
 # What the Windows build needs: the cross compiler, zlib and GoogleTest for
 # it, and Wine to run the tests.
 WINDOWS_PACKAGES = cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest \
-                   wine wine64 xvfb
+                   wine wine64 xvfb python3
 WIN_BUILD  ?= build-windows
 WINE64     ?= /usr/lib/wine/wine64
 WINESERVER ?= /usr/lib/wine/wineserver

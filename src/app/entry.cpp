@@ -17,7 +17,7 @@ int RunProgram(const std::vector<std::string>& arguments, TToolkit& toolkit) {
   StartUp();
   std::string path = arguments.size() == 1 ? arguments[0] : std::string();
   if (path.empty()) {
-    path = toolkit.RequestFile({TRequestKind::OpenScript, "Open patch script file...", "", ""});
+    path = toolkit.RequestFile({TRequestKind::OpenScript, "Open patch script file...", "", "", ""});
   }
   if (path.empty()) return 0;
   TPatcher patcher(toolkit);

@@ -73,6 +73,8 @@ class TPatcher {
   // script/patch_command.cpp
   int PatchString();
   int PatchNumber();
+  // As PatchNumber, with the token's value already read.
+  int PatchNumber(std::int32_t value);
   int HandlePatch();
   // script/level_commands.cpp
   int HandleVorticonsHintPatch();
@@ -141,6 +143,7 @@ class TPatcher {
   // Commands the dispatcher carries out itself (script/dispatcher.cpp).
   void ExtCommand();
   void VersionCommand();
+  void WarnUnknownVersion(const std::string& wanted);
   void AbortCommand();
   void UnhandledToken();
   // script/file_commands.cpp: the steps of PatchFile. The source's path,
@@ -184,6 +187,9 @@ class TPatcher {
   std::optional<TFileOrigin> origin;
   // Where the current file was saved; "" until it is.
   std::string savedPath;
+  // Why the next open requester comes up, when its caller knows better than
+  // the search (catalogue/open_binary.cpp).
+  std::string pendingReason;
 };
 
 // The application title: the window title, box captions, the signature in

@@ -31,4 +31,16 @@ struct TRelease {
 std::vector<TRelease> FindReleases(TIniParser& ini, const std::string& ext, std::int32_t image_bytes,
                                    std::size_t most = std::numeric_limits<std::size_t>::max());
 
+// The version identifiers of every release of extension `ext`, in the order
+// the extension lists them.
+std::vector<std::string> ReleaseVersions(TIniParser& ini, const std::string& ext);
+
+// Why a requester asks for a file that is not there:
+// "no file "NAME" in the current folder or next to the script"
+std::string NotFoundText(const std::string& name);
+
+// Why an executable is no release of `ext`, after its name:
+// " has a load image of N bytes, which is no release of EXT in the catalogue"
+std::string UnknownReleaseText(const std::string& ext, std::int32_t image_bytes);
+
 }  // namespace velkorn

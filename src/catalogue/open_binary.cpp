@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "app/patcher.h"
 #include "catalogue/catalogue.h"
@@ -33,25 +34,57 @@ std::string WithoutWildcards(std::string text) {
 
 // The candidates that suit the mode: executables are loaded (unpacked when
 // packed) only to read their image size, and dropped again.
+// Files passed over by a search: their path key and why.
+using TDropped = std::vector<std::pair<std::string, std::string>>;
+
 std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std::string>& candidates,
-                                        std::int32_t size, TTargetMode mode, const std::string& ext) {
+                                        std::int32_t size, TTargetMode mode, const std::string& ext,
+                                        TDropped* dropped = nullptr) {
+  // Why a file was passed over, for the requester that follows.
+  const auto drop = [&](const std::string& candidate, const std::string& why) {
+    if (!dropped || !IsFile(candidate)) return;
+    // The same file found as written and next to the script is one file.
+    const std::string key = PathKey(candidate);
+    for (const auto& [known, text] : *dropped) {
+      if (known == key) return;
+    }
+    dropped->emplace_back(key, Quoted(candidate) + why);
+  };
   // Identifying candidates must not identify the patcher's file: when the
   // user then cancels the requester, the release state stays as it was.
   const std::string inisection = patcher.inisection;
   std::vector<std::string> selected;
   for (const std::string& candidate : candidates) {
     // A release executable over the image limit is not a release of any game.
-    if (mode == TTargetMode::Release && FileSize(candidate) > MaxImageBytes) continue;
+    if (mode == TTargetMode::Release && FileSize(candidate) > MaxImageBytes) {
+      drop(candidate, " is too large for a game executable");
+      continue;
+    }
     if (mode == TTargetMode::DataFile) {
-      if (size == -1 || FileSize(candidate) == size) selected.push_back(candidate);
+      if (size == -1 || FileSize(candidate) == size) {
+        selected.push_back(candidate);
+      } else {
+        drop(candidate, " has " + std::to_string(FileSize(candidate)) + " bytes, the script expects " +
+                            std::to_string(size));
+      }
       continue;
     }
     const auto image = LoadExecutable(candidate);
-    if (!image) continue;
+    if (!image) {
+      drop(candidate, " is not a DOS executable");
+      continue;
+    }
     patcher.ShowNotices(*image);
     const bool fits = mode == TTargetMode::Release ? !patcher.GetExeVersion(ext, image->imagesize).empty()
                                           : size == -1 || size == image->imagesize;
-    if (fits) selected.push_back(candidate);
+    if (fits) {
+      selected.push_back(candidate);
+    } else if (mode == TTargetMode::Release) {
+      drop(candidate, UnknownReleaseText(ext, image->imagesize));
+    } else {
+      drop(candidate, " has a load image of " + std::to_string(image->imagesize) + " bytes, the script expects " +
+                          std::to_string(size));
+    }
   }
   patcher.inisection = inisection;
   return selected;
@@ -60,10 +93,19 @@ std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std
 // As FindBinaries, for the name read as written on DOS; the files that the
 // name finds as written were looked at already and are not loaded again.
 std::vector<std::string> FindDosBinaries(TPatcher& patcher, const std::string& path, std::int32_t size,
-                                         TTargetMode mode, const std::string& ext) {
+                                         TTargetMode mode, const std::string& ext, TDropped& dropped) {
   const std::vector<std::string> found = ListMatchingFilesIgnoringCase(path);
   if (found.empty() || found == ListMatchingFiles(path)) return {};
-  return SelectBinaries(patcher, found, size, mode, ext);
+  return SelectBinaries(patcher, found, size, mode, ext, &dropped);
+}
+
+// Why the requester comes up, from what the searches found.
+std::string RequesterReason(const std::string& url, std::size_t selected, const TDropped& dropped) {
+  if (selected > 1) return std::to_string(selected) + " files fit " + Quoted(url) + "; choose one";
+  if (dropped.empty()) return NotFoundText(url);
+  std::string reason = dropped.front().second;
+  if (dropped.size() > 1) reason += " (and " + std::to_string(dropped.size() - 1) + " more that do not fit)";
+  return reason;
 }
 
 }  // namespace
@@ -81,27 +123,33 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
   // As written, then next to the script; a name written on DOS (other
   // letter case, "\" between folders) is looked up only when neither finds
   // anything, so a file that exists as written always wins.
-  std::vector<std::string> candidates = FindBinaries(url, size, mode, ext);
+  const std::string wanted = url;
+  TDropped dropped;
+  std::vector<std::string> candidates = SelectBinaries(*this, ListMatchingFiles(url), size, mode, ext, &dropped);
   if (candidates.empty()) {
-    candidates = FindBinaries(workdir + url, size, mode, ext);
+    candidates = SelectBinaries(*this, ListMatchingFiles(workdir + url), size, mode, ext, &dropped);
     if (!candidates.empty()) url = workdir + url;
   }
-  if (candidates.empty()) candidates = FindDosBinaries(*this, url, size, mode, ext);
+  if (candidates.empty()) candidates = FindDosBinaries(*this, url, size, mode, ext, dropped);
   if (candidates.empty()) {
-    candidates = FindDosBinaries(*this, workdir + url, size, mode, ext);
+    candidates = FindDosBinaries(*this, workdir + url, size, mode, ext, dropped);
     if (!candidates.empty()) url = workdir + url;
   }
+  // A reason the caller left (the file picked before is no release) tells
+  // more than the search that follows it.
+  std::string reason = std::exchange(pendingReason, "");
   if (candidates.size() == 1) {
     url = candidates.front();
   } else {
     force = true;
+    if (reason.empty()) reason = RequesterReason(wanted, candidates.size(), dropped);
   }
 
   if (!IsFile(url) || force) {
     std::string initial = AbsolutePath(HostSeparators(url));
     if (HasWildcards(initial)) initial = WithoutWildcards(initial);
     url = toolkit.RequestFile(
-        {TRequestKind::OpenTarget, "Open " + Quoted(name) + " for patching...", "", initial});
+        {TRequestKind::OpenTarget, "Open " + Quoted(name) + " for patching...", "", initial, reason});
     if (!url.empty()) name = url;
   }
   if (url.empty()) {

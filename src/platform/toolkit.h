@@ -71,6 +71,10 @@ struct TFileRequest {
   std::string prompt;
   std::string filter;        // "" = all files
   std::string initialPath;  // "" = none
+  // Why an open requester comes up (the file was not found, had another
+  // size, was one of several, is no known release); "" when it is simply
+  // asked. Shown beside the prompt; the rows do not carry it.
+  std::string reason;
   bool IsSave() const { return kind == TRequestKind::SaveFile || kind == TRequestKind::SaveDump; }
 };
 
@@ -135,8 +139,16 @@ class TToolkit {
   virtual void FileWritten(const TWriteReport& report) { (void)report; }
   // What a run changed in each finished file, for front ends that ask:
   // keeping every file's first bytes costs a copy, so it is off by default.
+  // A likely slip in the script that no row names (a %VERSION that no
+  // release has); the rows stay as they are.
+  virtual void Advise(const std::string& text) { (void)text; }
   virtual bool WantsFileChanges() { return false; }
   virtual void FileFinished(const TFileChanges& changes) { (void)changes; }
+
+  // The dispatcher finished a script command: a front end that holds rows
+  // back for speed shows them now, so that a reader sees each command's rows
+  // as soon as it is done.
+  virtual void CommandDone() {}
 };
 
 // The application title ("Velkorn v" and the version): window title, box

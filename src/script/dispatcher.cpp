@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <unordered_map>
 
 #include "app/patcher.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/ini_parser.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"
@@ -77,11 +79,17 @@ int TPatcher::ParsePatchFile(const std::string& path) {
       {"%DUMP", [this] { DumpCommand(); }},
   };
 
+  std::string upper;
+  std::string last_word;
+  auto command = commands.end();
   while (gotToken || !parser->Done()) {
     if (!gotToken) token = parser->GetToken();
     gotToken = false;
     FlushMessages();
-    const std::string word = ToUpper(token);
+    // Scripts write their command words in capitals: no copy is made then.
+    const bool capitals = std::none_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!capitals) upper = ToUpper(token);
+    const std::string& word = capitals ? token : upper;
     if (word == "%END") {
       FinishBinary(true);
       FlushMessages();
@@ -92,12 +100,17 @@ int TPatcher::ParsePatchFile(const std::string& path) {
       AbortCommand();
       return 0;
     }
-    const auto command = commands.find(word);
+    // Most scripts repeat one command: the last look-up is kept.
+    if (word != last_word) {
+      last_word = word;
+      command = commands.find(word);
+    }
     if (command != commands.end()) {
       command->second();
     } else {
       UnhandledToken();
     }
+    toolkit.CommandDone();
   }
 
   if (binary) {
@@ -148,6 +161,7 @@ void TPatcher::VersionCommand() {
                 TSeverity::Note);
     badversion = false;
   } else {
+    WarnUnknownVersion(wanted);
     std::string text = "NOTE: %VERSION check failed at line " + line;
     if (!exeversion.empty()) {
       text += " (expected " + Quoted(wanted) + " but current version is " + Quoted(exeversion) + ")";
@@ -155,6 +169,24 @@ void TPatcher::VersionCommand() {
     HandleIssue(text, TSeverity::Note);
     badversion = true;
   }
+}
+
+// A version that no release of the extension has is likely a slip (a level
+// editor once wrote "%version 1.4" into Keen Dreams scripts, whose releases
+// are 1.05 and 1.13, and every patch after it was skipped). The NOTE row is
+// the specified one; the advice goes beside it.
+void TPatcher::WarnUnknownVersion(const std::string& wanted) {
+  const std::size_t separator = inisection.find("::");
+  if (separator == std::string::npos) return;
+  const std::string ext = inisection.substr(0, separator);
+  const std::vector<std::string> versions = ReleaseVersions(*ini, ext);
+  std::string list;
+  for (const std::string& version : versions) {
+    if (ToUpper(version) == ToUpper(wanted)) return;
+    list += (list.empty() ? "" : ", ") + version;
+  }
+  toolkit.Advise("%VERSION " + Quoted(wanted) + " at line " + std::to_string(parser->lineNumber) +
+                 " names no release of " + ext + " (its releases: " + list + ")");
 }
 
 // %EXT CK4   -- finds and identifies the game's executable (CKPATCH mode)
@@ -199,6 +231,7 @@ void TPatcher::ExtCommand() {
       break;
     }
     HandleIssue(DosForm(io_url) + " is an unknown/unsupported version", TSeverity::Error);
+    pendingReason = Quoted(io_url) + UnknownReleaseText(ext, binary->imagesize);
     if (!listed) {
       ListSupportedVersions(ext);
       listed = true;

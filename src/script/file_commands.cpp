@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/patcher.h"
+#include "catalogue/catalogue.h"
 #include "image/executable.h"
 #include "catalogue/dos_path.h"
 #include "platform/atomic_write.h"
@@ -96,7 +97,7 @@ std::string TPatcher::FindPatchSource(const std::string& name) {
   return toolkit.RequestFile({TRequestKind::OpenSource,
                               "Open " + Quoted(name) + " for patching into " +
                                   Quoted(StripExtension(StripDirectory(io_name))) + " ...",
-                              "", AbsolutePath(HostSeparators(name))});
+                              "", AbsolutePath(HostSeparators(name)), NotFoundText(name)});
 }
 
 // The length asked for (-1: all that is available), cut to what the source
@@ -183,32 +184,26 @@ void TPatcher::PatchFileCommand() {
 
   const std::string source = parser->GetToken();
   std::int32_t line = parser->lineNumber;
-  token = parser->GetToken();
-  if (!IsNumber(token)) {
-    gotToken = true;
-  } else {
-    line = parser->lineNumber;
-    seek = ParseNumber(token);
-    if (seek < 0) {
-      HandleIssue("ERROR: illegal seek value " + FormatHexDec(seek) + " in %PATCHFILE command at line " +
-                      std::to_string(parser->lineNumber),
-                  TSeverity::Error);
-      return;
-    }
+  // The seek and the length are optional, in that order: a token that is no
+  // number belongs to the next command.
+  enum class TOptional { Absent, Read, Illegal };
+  const auto read_optional = [&](const char* what, std::int32_t& value) {
     token = parser->GetToken();
     if (!IsNumber(token)) {
       gotToken = true;
-    } else {
-      line = parser->lineNumber;
-      length = ParseNumber(token);
-      if (length < 0) {
-        HandleIssue("ERROR: illegal length value " + FormatHexDec(length) +
-                        " in %PATCHFILE command at line " + std::to_string(parser->lineNumber),
-                    TSeverity::Error);
-        return;
-      }
+      return TOptional::Absent;
     }
-  }
+    line = parser->lineNumber;
+    value = ParseNumber(token);
+    if (value >= 0) return TOptional::Read;
+    HandleIssue("ERROR: illegal " + std::string(what) + " value " + FormatHexDec(value) +
+                    " in %PATCHFILE command at line " + std::to_string(parser->lineNumber),
+                TSeverity::Error);
+    return TOptional::Illegal;
+  };
+  TOptional read = read_optional("seek", seek);
+  if (read == TOptional::Read) read = read_optional("length", length);
+  if (read == TOptional::Illegal) return;
   if (badversion) return;
 
   PatchFile(WithoutQuotes(source), "PATCHFILE", line, seek, length, -1, -1);
@@ -315,7 +310,7 @@ void TPatcher::DumpCommand() {
   if (!binary || skipped) return;
 
   const std::string path = toolkit.RequestFile(
-      {TRequestKind::SaveDump, "Dump " + target + " as ...", "", workdir + HostSeparators(WithoutQuotes(target))});
+      {TRequestKind::SaveDump, "Dump " + target + " as ...", "", workdir + HostSeparators(WithoutQuotes(target)), ""});
   if (path.empty()) return;
   if (length == -1) length = binary->imagesize - offset;
 

@@ -13,6 +13,7 @@ std::shared_ptr<TParser> TParser::Create(const std::string& path,
   TStreamPtr stream = OpenStream(path, TOpenMode::Read);
   if (!stream) return nullptr;
   auto parser = std::make_shared<TParser>();
+  parser->reader = std::make_unique<TLineReader>(stream);
   parser->in = std::move(stream);
   parser->issueHandler = std::move(handler);
   return parser;
@@ -23,9 +24,9 @@ void TParser::HandleIssue(const std::string& text, TSeverity severity) {
 }
 
 bool TParser::NextLine() {
-  std::string next;
-  if (!in || !in->ReadLine(next)) return true;
-  line = std::move(next);
+  // At the end the last line stays, so that messages can still quote it.
+  if (!reader || reader->AtEnd()) return true;
+  static_cast<void>(reader->ReadLine(line));
   pos = 0;
   ++lineNumber;
   return false;
@@ -135,6 +136,6 @@ std::string TParser::GetText() {
   return result;
 }
 
-bool TParser::Done() { return AtLineEnd() && (!in || in->Eof()); }
+bool TParser::Done() { return AtLineEnd() && (!reader || reader->AtEnd()); }
 
 }  // namespace velkorn

@@ -21,14 +21,20 @@ std::int32_t ParseNumber(const std::string& text) {
   return ParseInteger(text);
 }
 
+bool ReadNumber(const std::string& text, std::int32_t& value) {
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    value = ParseNumber(text);
+    return true;
+  }
+  value = ParseInteger(text);
+  return value != 0 || (!text.empty() && text[0] == '0') ||
+         (!text.empty() && text[0] == '$' && text.find('0') != std::string::npos);
+}
+
 bool IsNumber(const std::string& text) {
   if (ParseInteger(text) != 0) return true;
   if (!text.empty() && text[0] == '0') return true;
   return !text.empty() && text[0] == '$' && text.find('0') != std::string::npos;
-}
-
-bool IsQuoted(const std::string& text) {
-  return !text.empty() && text.front() == '"' && text.back() == '"';
 }
 
 std::string Unescape(const std::string& text) {

@@ -245,7 +245,7 @@ class TQtToolkitTests : public QObject {
     const QString existing = dir.filePath("KEEN4E.EXE");
     { std::ofstream(existing.toStdString()) << "old"; }
     const velkorn::TFileRequest request{velkorn::TRequestKind::SaveFile, "Save patched file \"KEEN4E.EXE\" as...", "",
-                                        existing.toStdString()};
+                                        existing.toStdString(), ""};
     QString caption, directory, name;
     bool asked = false;
     auto accept_as_shown = [&](QMessageBox::StandardButton overwrite_answer) {

@@ -154,7 +154,9 @@ TEST(VelkornCliPrompt, OpenRequesterAsksForAFileTheScriptNamesButCannotFind) {
   dir.Write("s.pat", "%EXEFILE missing.exe -1\n%END\n");
   dir.Write("game.exe", ReadBytes(std::string(VELKORN_SOURCE_DIR) + "/examples/demo/DEMO.EXE"));
   TPtySession session(OnTerminal({"--no-overlap-check", "-o", "out.exe", "s.pat"}, dir.Path()));
-  ASSERT_TRUE(session.Expect("Open \"missing.exe\" for patching... " + dir.File("missing.exe")))
+  // The reason stands above the prompt.
+  ASSERT_TRUE(session.Expect("no file \"missing.exe\" in the current folder or next to the script\r\n"
+                             "Open \"missing.exe\" for patching... " + dir.File("missing.exe")))
       << session.Transcript();
   // Tab completes the name, with nothing after it.
   session.Send(std::string(KillLine) + "gam\t\r");

@@ -34,11 +34,11 @@ TEvent TScriptedToolkit::WaitEvent() {
 
 void TScriptedToolkit::Notify(const std::string& text) {
   notices.push_back(text);
-  dialogs.push_back({"notify", text, "", "", rows.size()});
+  dialogs.push_back({"notify", text, "", "", rows.size(), ""});
 }
 
 bool TScriptedToolkit::Confirm(const std::string& text) {
-  dialogs.push_back({"confirm", text, "", "", rows.size()});
+  dialogs.push_back({"confirm", text, "", "", rows.size(), ""});
   if (confirmAnswers.empty()) {
     Unqueued();
     return false;
@@ -50,7 +50,8 @@ bool TScriptedToolkit::Confirm(const std::string& text) {
 
 std::string TScriptedToolkit::RequestFile(const TFileRequest& request) {
   dialogs.push_back(
-      {request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath, rows.size()});
+      {request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath, rows.size(),
+       request.reason});
   if (fileAnswers.empty()) {
     Unqueued();
     return "";

@@ -27,6 +27,7 @@ struct TDialog {
   std::string filter;
   std::string initialPath;
   std::size_t rowsBefore = 0;  // rows added before the dialog opened
+  std::string reason;          // why an open requester came up
 };
 
 class TScriptedToolkit final : public velkorn::TToolkit {

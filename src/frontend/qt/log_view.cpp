@@ -73,7 +73,7 @@ TWriteResult TLogView::WriteLog(const std::string& path) const {
 }
 
 void TLogView::SaveLog() {
-  const std::string path = requestFile({TRequestKind::SaveFile, "Save log as...", "", "velkorn-log.txt"});
+  const std::string path = requestFile({TRequestKind::SaveFile, "Save log as...", "", "velkorn-log.txt", ""});
   if (path.empty()) return;
   if (!WriteLog(path)) notify("ERROR: cannot write \"" + path + "\"");
 }
