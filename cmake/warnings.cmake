@@ -14,6 +14,13 @@ function(velkorn_warnings target)
     return()
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports overlapping copies inside std::string when it inlines
+    # `"[" + std::to_string(n) + "]"` at -O3: a known false positive of that
+    # release, which would stop the release build under -Werror.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(arg_CONVERSION)
     target_compile_options(${target} PRIVATE -Wconversion -Wsign-conversion)
   endif()

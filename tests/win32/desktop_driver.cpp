@@ -11,12 +11,18 @@
 //                      name, or - to keep the one filled in; the question
 //                      whether to replace a file is answered Yes
 //     nosave           cancel the next save requester
+//     open NAME        answer the next open requester with NAME
 //     done             wait until the status bar says "Done."
 //     rows             print every row as ICON<tab>TEXT (ICON -1 for none)
 //     layout           print the client size, the gadgets and the focus
 //     frame            print the window's place on the screen, frame included
 //     resize W H       give the window a client area of W x H, then layout
 //     return | space   press the key on the gadget that has the focus
+//     key KEYS         type keys into the window, as from the keyboard:
+//                      ctrl+, shift+ before a key (a-z, tab, return, up,
+//                      f10)
+//     clipboard        print the clipboard's text, each line as "clip: LINE"
+//     tip ROW          rest the mouse on the row, print its tooltip as "tip: TEXT"
 //     close            the window's close box
 
 #include <windows.h>
@@ -172,6 +178,18 @@ void CancelSave() {
           [dialog] { return IsWindow(dialog) && IsWindowVisible(dialog) ? HWND{} : dialog; });
 }
 
+void AnswerOpen(const std::string& name) {
+  HWND dialog = WaitFor("an open requester", [] {
+    return FindDialog([](const std::wstring& title) { return title.starts_with(L"Open "); });
+  });
+  HWND edit = WaitFor("the file name box", [dialog] { return FileNameEdit(dialog); });
+  std::printf("requester: %s\n", Narrow(TextOf(dialog)).c_str());
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
+  Press(dialog, IDOK);
+  WaitFor("the requester to close",
+          [dialog] { return IsWindow(dialog) && IsWindowVisible(dialog) ? HWND{} : dialog; });
+}
+
 void AnswerSave(const std::string& name) {
   HWND dialog = SaveRequester();
   const std::wstring title = TextOf(dialog);
@@ -287,6 +305,109 @@ void Resize(int width, int height) {
   PrintLayout();
 }
 
+// A key name as a virtual-key code; 0 for an unknown name.
+WORD KeyCode(const std::string& name) {
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return static_cast<WORD>(name[0] - 'a' + 'A');
+  const struct {
+    const char* name;
+    WORD code;
+  } keys[] = {{"tab", VK_TAB},   {"return", VK_RETURN}, {"space", VK_SPACE},  {"up", VK_UP},
+              {"down", VK_DOWN}, {"f10", VK_F10},       {"escape", VK_ESCAPE}};
+  for (const auto& key : keys) {
+    if (name == key.name) return key.code;
+  }
+  return 0;
+}
+
+void TypeKeys(const std::string& keys) {
+  HWND window = LogWindow();
+  SetForegroundWindow(window);
+  std::vector<WORD> codes;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t plus = keys.find('+', start);
+    const std::string name = keys.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    const WORD code = name == "ctrl" ? VK_CONTROL : name == "shift" ? VK_SHIFT : KeyCode(name);
+    if (code == 0) Fail("unknown key \"" + name + "\"");
+    codes.push_back(code);
+    if (plus == std::string::npos) break;
+    start = plus + 1;
+  }
+  std::vector<INPUT> inputs;
+  for (const WORD code : codes) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    inputs.push_back(input);
+  }
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = *code;
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+void PrintClipboard() {
+  if (!OpenClipboard(nullptr)) Fail("cannot open the clipboard");
+  std::wstring text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    std::printf("clip: %s\n", Narrow(text.substr(start, end - start)).c_str());
+    start = end + 2;
+  }
+}
+
+void PrintTip(int row) {
+  HWND list = Child(LogWindow(), WC_LISTVIEWW);
+  if (!list) Fail("no list view");
+  // The row's place, through a buffer in the program's memory.
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(list, &process_id);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+  if (!process) Fail("cannot open the program's process");
+  void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+  RECT box{LVIR_LABEL, 0, 0, 0};
+  WriteProcessMemory(process, remote, &box, sizeof(box), nullptr);
+  SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
+  ReadProcessMemory(process, remote, &box, sizeof(box), nullptr);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  POINT at{box.left + 40, (box.top + box.bottom) / 2};
+  ClientToScreen(list, &at);
+  SetForegroundWindow(LogWindow());
+  const auto shown_tip = [] {
+    for (HWND hwnd : TopWindows()) {
+      if (ClassOf(hwnd) == TOOLTIPS_CLASSW && !TextOf(hwnd).empty()) return hwnd;
+    }
+    return HWND{};
+  };
+  // Come from outside the list, once the tip of any other row is gone.
+  RECT list_box{};
+  GetWindowRect(list, &list_box);
+  SetCursorPos(list_box.right + 20, list_box.bottom + 20);
+  WaitFor("the last tooltip to go", [&shown_tip] { return shown_tip() ? HWND{} : GetDesktopWindow(); });
+  SetCursorPos(at.x, at.y);
+  INPUT move{};
+  move.type = INPUT_MOUSE;
+  move.mi.dwFlags = MOUSEEVENTF_MOVE;
+  SendInput(1, &move, sizeof(move));
+  HWND tip = WaitFor("a tooltip", shown_tip);
+  std::printf("tip: %s\n", Narrow(TextOf(tip)).c_str());
+}
+
 void PressKey(WORD key) {
   HWND focus = FocusOf(LogWindow());
   if (!focus) Fail("no gadget has the focus");
@@ -307,6 +428,8 @@ int main(int argc, char** argv) {
       AnswerBox(IDCANCEL);
     } else if (step == "save" && index + 1 < argc) {
       AnswerSave(argv[++index]);
+    } else if (step == "open" && index + 1 < argc) {
+      AnswerOpen(argv[++index]);
     } else if (step == "nosave") {
       CancelSave();
     } else if (step == "frame") {
@@ -325,6 +448,12 @@ int main(int argc, char** argv) {
       PressKey(VK_RETURN);
     } else if (step == "space") {
       PressKey(VK_SPACE);
+    } else if (step == "key" && index + 1 < argc) {
+      TypeKeys(argv[++index]);
+    } else if (step == "tip" && index + 1 < argc) {
+      PrintTip(std::atoi(argv[++index]));
+    } else if (step == "clipboard") {
+      PrintClipboard();
     } else if (step == "close") {
       PostMessageW(LogWindow(), WM_CLOSE, 0, 0);
     } else {

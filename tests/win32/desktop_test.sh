@@ -6,7 +6,10 @@
 # icons, the layout at 800 x 480 and after a resize to 400 x 200, the focus
 # on Close at "Done.". The first run saves under a new name and ends with
 # Return on Close; the second saves over the input (answering the
-# requester's own question whether to replace it) and ends with the close box.
+# requester's own question whether to replace it) and ends with the close box;
+# the third saves nothing and uses the log: selection, clipboard, tooltip and
+# "Save log as..."; the fourth starts with no argument and opens the script in
+# the open requester.
 #
 # Usage: desktop_test.sh WINE VELKORN_EXE DRIVER_EXE DEMO_DIR
 # The Wine prefix is the caller's (WINEPREFIX); a wineserver kept running by
@@ -42,11 +45,12 @@ cp "$demo/demo.pat" "$demo/DEMO.EXE" "$work/demo/"
 # The folder as Wine names it: the Unix root is drive Z:.
 windows_folder="Z:${work//\//\\}\\demo"
 
-# Runs velkorn.exe on the demo and the driver with the steps given; both are
-# bounded in time. Sets status (the program's exit status) and leaves the
-# driver's output in $work/driver.log.
+# Runs velkorn.exe on the demo (with no argument when script is empty) and
+# the driver with the steps given; both are bounded in time. Sets status (the
+# program's exit status) and leaves the driver's output in $work/driver.log.
+script=demo.pat
 run() {
-  (cd "$work/demo" && exec timeout -k 5 120 "$wine" "$velkorn" demo.pat) > "$work/velkorn.log" 2>&1 &
+  (cd "$work/demo" && exec timeout -k 5 120 "$wine" "$velkorn" $script) > "$work/velkorn.log" 2>&1 &
   local app=$!
   pids+=("$app")
   timeout -k 5 120 "$wine" "$driver" "$@" > "$work/driver.log" 2>&1 &
@@ -131,8 +135,35 @@ check_rows "$windows_folder\\DEMO.EXE"
 cmp -s "$work/demo/PATCHED.EXE" "$work/demo/DEMO.EXE" || fail "the replaced input differs from the file saved under a new name"
 [ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
 
+# 3: no save; then the keyboard and the mouse on the log: Tab to the list,
+# Ctrl+A and Ctrl+C put every row on the clipboard, a row's tooltip is its
+# whole text, and the context menu's last entry saves the log.
+rm -f "$work/demo/PATCHED.EXE"
+cp "$demo/DEMO.EXE" "$work/demo/"
+run confirm nosave done key tab layout key ctrl+a key ctrl+c clipboard tip 3 key shift+f10 key up key return \
+  save LOG.TXT close
+[ ! -e "$work/demo/PATCHED.EXE" ] && cmp -s "$demo/DEMO.EXE" "$work/demo/DEMO.EXE" || fail "a cancelled save wrote a file"
+expect_line "focus: SysListView32 \"\""
+expect_line 'requester: Save log as...'
+expect_line "filled in: velkorn-log.txt"
+expected_rows "" | sed '$d' | cut -f 2 > "$work/log.txt"
+echo "Patched file was NOT saved" >> "$work/log.txt"
+sed -n 's/^clip: //p' "$work/driver.log" | diff -u "$work/log.txt" - >&2 || fail "the clipboard does not hold every row"
+expect_line "tip: $(sed -n 4p "$work/log.txt")"
+for _ in $(seq 50); do [ -f "$work/demo/LOG.TXT" ] && break; sleep 0.1; done
+diff -u "$work/log.txt" "$work/demo/LOG.TXT" >&2 || fail "the saved log differs from the rows"
+[ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
+
+# 4: started with no argument, the script is picked in the open requester.
+script=
+run open demo.pat confirm nosave done rows close
+expect_line "requester: Open patch script file..."
+expect_line "status: Done."
+grep -qxF "1	Patched file was NOT saved" "$work/driver.log" || fail "the script picked in the open requester did not run"
+[ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
+
 if [ "$failures" -gt 0 ]; then
   echo "desktop test: $failures check(s) failed" >&2
   exit 1
 fi
-echo "desktop test: velkorn.exe ran the demo, saved it twice and closed"
+echo "desktop test: velkorn.exe ran the demo four times, saved it twice, copied and saved its log"

@@ -28,9 +28,14 @@ void RegisterWindowClass(WNDPROC procedure) {
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = WindowClassName;
-  // The program's icon from its resources, where it has one.
-  window_class.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(1));
-  window_class.hIconSm = window_class.hIcon;
+  // The program's icon from its resources, where it has one, in the sizes
+  // of the task switcher and of the title bar.
+  window_class.hIcon =
+      static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                    GetSystemMetrics(SM_CYICON), 0));
+  window_class.hIconSm =
+      static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   RegisterClassExW(&window_class);  // fails harmlessly when a second toolkit registers it again
 }
 
@@ -235,18 +240,18 @@ TGadget TWin32Toolkit::CreateListBox(TGadget parent, int x, int y, int width, in
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(handle)), Instance(), nullptr);
   if (!list) return 0;
   if (font) SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   LVCOLUMNW column{};
   column.mask = LVCF_WIDTH;
   column.cx = width;
   ListView_InsertColumn(list, 0, &column);
-  // Tooltips wrap long rows rather than running off the screen.
-  if (HWND tips = ListView_GetToolTips(list)) SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 600);
   TGadgetRecord record;
   record.kind = TKind::ListBox;
   record.hwnd = list;
   record.window = parent;
   record.rows = std::make_unique<TLogRows>();
+  record.tip = CreateRowTip(list);
+  SetWindowSubclass(list, &TWin32Toolkit::ListProc, 1, reinterpret_cast<DWORD_PTR>(this));
   FitColumn(record);
   return Register(std::move(record));
 }
@@ -562,6 +567,89 @@ void TWin32Toolkit::ShowContextMenu(TGadget listbox, LPARAM position) {
   if (command == SaveLogCommand) SaveLog(listbox);
 }
 
+HWND TWin32Toolkit::CreateRowTip(HWND list) {
+  // A tracking tooltip of its own rather than the list view's info tips, so
+  // it shows the whole row wherever the list view has no tips of its own.
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, list, nullptr,
+                             Instance(), nullptr);
+  if (!tip) return nullptr;
+  if (font) SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = list;
+  tool.uId = 1;
+  tool.lpszText = const_cast<wchar_t*>(L"");
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  // Long rows wrap rather than running off the screen.
+  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 600);
+  return tip;
+}
+
+void TWin32Toolkit::ShowRowTip(TGadgetRecord& list, POINT at) {
+  LVHITTESTINFO hit{};
+  hit.pt = at;
+  const int row = ListView_HitTest(list.hwnd, &hit);
+  if (row == list.tipRow) return;
+  HideRowTip(list);
+  if (!list.tip || row < 0 || static_cast<std::size_t>(row) >= list.rows->Count()) return;
+  const std::wstring text = WithCrLf(DecodeRowText(list.rows->Text(static_cast<std::size_t>(row))));
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = list.hwnd;
+  tool.uId = 1;
+  tool.lpszText = const_cast<wchar_t*>(text.c_str());
+  SendMessageW(list.tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  POINT screen{at.x + 12, at.y + 20};  // below the pointer, clear of it
+  ClientToScreen(list.hwnd, &screen);
+  SendMessageW(list.tip, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x, screen.y));
+  SendMessageW(list.tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+  list.tipRow = row;
+}
+
+void TWin32Toolkit::HideRowTip(TGadgetRecord& list) {
+  if (list.tipRow < 0 || !list.tip) return;
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = list.hwnd;
+  tool.uId = 1;
+  SendMessageW(list.tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+  list.tipRow = -1;
+}
+
+LRESULT CALLBACK TWin32Toolkit::ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                         UINT_PTR /*id*/, DWORD_PTR data) {
+  auto* toolkit = reinterpret_cast<TWin32Toolkit*>(data);
+  TGadgetRecord* list = toolkit->Find(static_cast<TGadget>(GetDlgCtrlID(hwnd)), TKind::ListBox);
+  if (list && list->hwnd == hwnd) {
+    switch (message) {
+      case WM_MOUSEMOVE: {
+        // The tip follows the row under the pointer once it rests there.
+        LVHITTESTINFO hit{};
+        hit.pt = POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+        if (ListView_HitTest(hwnd, &hit) != list->tipRow) toolkit->HideRowTip(*list);
+        TRACKMOUSEEVENT track{sizeof(track), TME_HOVER | TME_LEAVE, hwnd, HOVER_DEFAULT};
+        TrackMouseEvent(&track);
+        break;
+      }
+      case WM_MOUSEHOVER:
+        toolkit->ShowRowTip(*list,
+                            POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
+        break;
+      case WM_MOUSELEAVE:
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MOUSEWHEEL:
+      case WM_KEYDOWN:
+      case WM_KILLFOCUS: toolkit->HideRowTip(*list); break;
+      default: break;
+    }
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &TWin32Toolkit::ListProc, 1);
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
 LRESULT CALLBACK TWin32Toolkit::ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                            UINT_PTR /*id*/, DWORD_PTR /*data*/) {
   // Return and Enter press the button too, as in a dialog (Space does by itself).
@@ -654,15 +742,6 @@ LRESULT TWin32Toolkit::HandleListNotify(TGadgetRecord& list, NMHDR* header) {
         const int icon = list.rows->Icon(row);
         item.iImage =
             icon >= 0 && imageList && icon < ImageList_GetImageCount(imageList) ? icon : I_IMAGENONE;
-      }
-      return 0;
-    }
-    case LVN_GETINFOTIPW: {
-      // The whole row, also where the view cuts it off.
-      auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
-      if (tip->iItem >= 0 && static_cast<std::size_t>(tip->iItem) < list.rows->Count()) {
-        CopyTruncated(WithCrLf(DecodeRowText(list.rows->Text(static_cast<std::size_t>(tip->iItem)))),
-                      tip->pszText, tip->cchTextMax);
       }
       return 0;
     }

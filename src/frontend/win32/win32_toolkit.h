@@ -73,16 +73,26 @@ class TWin32Toolkit final : public TToolkit {
     // List boxes: the rows and how many of them the view was told of.
     std::unique_ptr<TLogRows> rows;
     int shownRows = 0;
+    // The tooltip with the whole text of the row under the pointer, and
+    // that row (-1 while it is hidden).
+    HWND tip = nullptr;
+    int tipRow = -1;
     // Anchoring: the edges and the distances to them when it was set.
     TAnchoring anchoring;
   };
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                   DWORD_PTR data);
   static LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                      DWORD_PTR data);
   LRESULT HandleMessage(TGadget window, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleListNotify(TGadgetRecord& list, NMHDR* header);
   void ShowContextMenu(TGadget listbox, LPARAM position);
+  HWND CreateRowTip(HWND list);
+  // Shows the tip of the row at the point (client coordinates of the list).
+  void ShowRowTip(TGadgetRecord& list, POINT at);
+  void HideRowTip(TGadgetRecord& list);
 
   TGadget Register(TGadgetRecord record);
   TGadgetRecord* Find(TGadget gadget, TKind kind);
