@@ -149,13 +149,17 @@ deb-test: deb
 # The Windows programs, cross-built, and the zip for download.
 windows:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(WINDOWS_PACKAGES)"
-	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DVELKORN_LINUX_CLI="$(abspath $(BUILD))/velkorn-cli" $(CMAKE_FLAGS)
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cmake --build $(WIN_BUILD) --target windows_zip
 
-# The test suite built for Windows, run under Wine by ctest. One persistent
-# wineserver serves every test; it is stopped at the end.
-windows-test: windows
+# The test suite built for Windows, run under Wine by ctest, and the demo
+# patched by both programs compared (so the Linux velkorn-cli is built too).
+# One persistent wineserver serves every test; it is stopped at the end.
+windows-test: deps windows
+	$(MAKE) $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velkorn-cli
 	$(WINE_ENV) $(WINESERVER) -p
 	$(WINE_ENV) $(WINE64) wineboot --init >/dev/null 2>&1 || true
 	cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS); \

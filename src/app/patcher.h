@@ -73,6 +73,8 @@ class TPatcher {
   // script/patch_command.cpp
   int PatchString();
   int PatchNumber();
+  // As PatchNumber, with the token's value already read.
+  int PatchNumber(std::int32_t value);
   int HandlePatch();
   // script/level_commands.cpp
   int HandleVorticonsHintPatch();

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/atomic_write.h"
+#include "platform/line_reader.h"
 #include "platform/stream.h"
 #include "stream/text.h"
 
@@ -79,7 +80,8 @@ int TIniParser::LoadIniFile(const std::string& source, bool clear) {
   if (!in) return 0;
   std::string section;
   std::string raw;
-  while (in->ReadLine(raw)) {
+  TLineReader lines(in);
+  while (lines.ReadLine(raw)) {
     const std::string line = TrimBlanks(raw);
     if (line.empty()) continue;
     if (line[0] == '[') {

@@ -116,10 +116,12 @@ void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<
     if (width > 0) filtered_bytes += static_cast<std::size_t>(height) * (1 + RowBytes(width, info.depth));
   }
   std::vector<std::uint8_t> filtered(filtered_bytes, 0);
-  uLongf filtered_length = filtered.size();
+  // zlib counts in longs, 32 bits on Windows: a size past that would only
+  // make it fill or read less than the buffers hold, never more.
+  uLongf filtered_length = static_cast<uLongf>(filtered.size());
   // A damaged stream leaves zeros where data is missing; the result code
   // would tell no more than that.
-  (void)uncompress(filtered.data(), &filtered_length, compressed.data(), compressed.size());
+  (void)uncompress(filtered.data(), &filtered_length, compressed.data(), static_cast<uLong>(compressed.size()));
 
   if (info.interlaced) std::fill(bitmap.fPixels.begin(), bitmap.fPixels.end(), std::uint8_t{255});
   const unsigned mask = (1u << info.depth) - 1;

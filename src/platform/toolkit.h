@@ -144,6 +144,11 @@ class TToolkit {
   virtual void Advise(const std::string& text) { (void)text; }
   virtual bool WantsFileChanges() { return false; }
   virtual void FileFinished(const TFileChanges& changes) { (void)changes; }
+
+  // The dispatcher finished a script command: a front end that holds rows
+  // back for speed shows them now, so that a reader sees each command's rows
+  // as soon as it is done.
+  virtual void CommandDone() {}
 };
 
 // The application title ("Velkorn v" and the version): window title, box

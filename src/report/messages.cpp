@@ -4,7 +4,6 @@
 
 #include "app/patcher.h"
 #include "image/binary.h"
-#include "script/parser.h"
 
 namespace velkorn {
 
@@ -19,7 +18,7 @@ void TPatcher::AddRow(const std::string& text, TSeverity severity, std::int32_t 
 
 TRowPlace TPatcher::PlaceOfRow(std::int32_t line) const {
   TRowPlace place;
-  place.line = line > 0 ? line : parser ? parser->lineNumber : 0;
+  place.line = line > 0 ? line : ScriptLine();
   if (binary) place.file = io_name;
   return place;
 }

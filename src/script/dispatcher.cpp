@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -78,11 +79,17 @@ int TPatcher::ParsePatchFile(const std::string& path) {
       {"%DUMP", [this] { DumpCommand(); }},
   };
 
+  std::string upper;
+  std::string last_word;
+  auto command = commands.end();
   while (gotToken || !parser->Done()) {
-    if (!gotToken) token = parser->GetToken();
+    if (!gotToken) parser->ReadToken(token);
     gotToken = false;
     FlushMessages();
-    const std::string word = ToUpper(token);
+    // Scripts write their command words in capitals: no copy is made then.
+    const bool capitals = std::none_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!capitals) upper = ToUpper(token);
+    const std::string& word = capitals ? token : upper;
     if (word == "%END") {
       FinishBinary(true);
       FlushMessages();
@@ -93,12 +100,17 @@ int TPatcher::ParsePatchFile(const std::string& path) {
       AbortCommand();
       return 0;
     }
-    const auto command = commands.find(word);
+    // Most scripts repeat one command: the last look-up is kept.
+    if (word != last_word) {
+      last_word = word;
+      command = commands.find(word);
+    }
     if (command != commands.end()) {
       command->second();
     } else {
       UnhandledToken();
     }
+    toolkit.CommandDone();
   }
 
   if (binary) {

@@ -184,32 +184,26 @@ void TPatcher::PatchFileCommand() {
 
   const std::string source = parser->GetToken();
   std::int32_t line = parser->lineNumber;
-  token = parser->GetToken();
-  if (!IsNumber(token)) {
-    gotToken = true;
-  } else {
-    line = parser->lineNumber;
-    seek = ParseNumber(token);
-    if (seek < 0) {
-      HandleIssue("ERROR: illegal seek value " + FormatHexDec(seek) + " in %PATCHFILE command at line " +
-                      std::to_string(parser->lineNumber),
-                  TSeverity::Error);
-      return;
-    }
+  // The seek and the length are optional, in that order: a token that is no
+  // number belongs to the next command.
+  enum class TOptional { Absent, Read, Illegal };
+  const auto read_optional = [&](const char* what, std::int32_t& value) {
     token = parser->GetToken();
     if (!IsNumber(token)) {
       gotToken = true;
-    } else {
-      line = parser->lineNumber;
-      length = ParseNumber(token);
-      if (length < 0) {
-        HandleIssue("ERROR: illegal length value " + FormatHexDec(length) +
-                        " in %PATCHFILE command at line " + std::to_string(parser->lineNumber),
-                    TSeverity::Error);
-        return;
-      }
+      return TOptional::Absent;
     }
-  }
+    line = parser->lineNumber;
+    value = ParseNumber(token);
+    if (value >= 0) return TOptional::Read;
+    HandleIssue("ERROR: illegal " + std::string(what) + " value " + FormatHexDec(value) +
+                    " in %PATCHFILE command at line " + std::to_string(parser->lineNumber),
+                TSeverity::Error);
+    return TOptional::Illegal;
+  };
+  TOptional read = read_optional("seek", seek);
+  if (read == TOptional::Read) read = read_optional("length", length);
+  if (read == TOptional::Illegal) return;
   if (badversion) return;
 
   PatchFile(WithoutQuotes(source), "PATCHFILE", line, seek, length, -1, -1);

@@ -13,6 +13,7 @@ std::shared_ptr<TParser> TParser::Create(const std::string& path,
   TStreamPtr stream = OpenStream(path, TOpenMode::Read);
   if (!stream) return nullptr;
   auto parser = std::make_shared<TParser>();
+  parser->reader = std::make_unique<TLineReader>(stream);
   parser->in = std::move(stream);
   parser->issueHandler = std::move(handler);
   return parser;
@@ -23,9 +24,9 @@ void TParser::HandleIssue(const std::string& text, TSeverity severity) {
 }
 
 bool TParser::NextLine() {
-  std::string next;
-  if (!in || !in->ReadLine(next)) return true;
-  line = std::move(next);
+  // At the end the last line stays, so that messages can still quote it.
+  if (!reader || reader->AtEnd()) return true;
+  static_cast<void>(reader->ReadLine(line));
   pos = 0;
   ++lineNumber;
   return false;
@@ -48,13 +49,21 @@ void TParser::SkipWhitespaces() {
 }
 
 std::string TParser::GetToken() {
+  std::string token;
+  ReadToken(token);
+  return token;
+}
+
+void TParser::ReadToken(std::string& token) {
   SkipWhitespaces();
   if (AtLineEnd()) {  // only possible at the end of the input
     lastline = lineNumber;
-    return "";
+    token.clear();
+    return;
   }
   const auto size = static_cast<std::int32_t>(line.size());
   const std::int32_t start = pos;
+  const std::string_view text(line);
   if (line[static_cast<std::size_t>(pos)] == '"') {
     ++pos;
     while (pos < size) {
@@ -63,20 +72,22 @@ std::string TParser::GetToken() {
         pos += 2;
       } else if (c == '"') {
         ++pos;
-        return Unescape(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)));
+        token = Unescape(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)));
+        return;
       } else {
         ++pos;
       }
     }
     pos = size;
     HandleIssue("PARSER WARNING: incomplete string definition at line " + std::to_string(lineNumber), TSeverity::Warning);
-    return Unescape(line.substr(static_cast<std::size_t>(start)) + "\"");
+    token = Unescape(line.substr(static_cast<std::size_t>(start)) + "\"");
+    return;
   }
   while (pos < size && !IsBlank(line[static_cast<std::size_t>(pos)]) && line[static_cast<std::size_t>(pos)] != '#') {
     ++pos;
   }
   lastline = lineNumber;
-  return line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
+  token.assign(line, static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
 }
 
 void TParser::WalkText(bool& found) {
@@ -135,6 +146,6 @@ std::string TParser::GetText() {
   return result;
 }
 
-bool TParser::Done() { return AtLineEnd() && (!in || in->Eof()); }
+bool TParser::Done() { return AtLineEnd() && (!reader || reader->AtEnd()); }
 
 }  // namespace velkorn

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/line_reader.h"
 #include "platform/stream.h"
 #include "report/issue_handler.h"
 
@@ -31,6 +32,8 @@ class TParser {
   std::string GetText();
   // The next token; "" at the end of the input.
   std::string GetToken();
+  // As GetToken, into a string whose room is reused.
+  void ReadToken(std::string& token);
   bool Done();
 
   TStreamPtr in;
@@ -41,6 +44,8 @@ class TParser {
   std::int32_t lastline = 0;
 
  private:
+  // The script's lines; null until Create opened the script.
+  std::unique_ptr<TLineReader> reader;
   // Walks the line from pos like a text reading: a backslash makes the next
   // character ordinary; stops at an unescaped "#" or "%" (then sets found).
   void WalkText(bool& found);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/patcher.h"
 #include "image/binary.h"
 #include "script/parser.h"
@@ -35,41 +37,44 @@ int TPatcher::HandlePatch() {
   WarnRawCommandWithoutVersion("%PATCH");
 
   const std::string offset_token = parser->GetToken();
-  const std::string line = std::to_string(parser->lineNumber);
-  if (!IsNumber(offset_token)) {
-    HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) + " in %PATCH instruction at line " + line,
+  // Turned into text only for a message: most commands have none.
+  const std::int32_t line_number = parser->lineNumber;
+  std::int32_t offset = 0;
+  if (!ReadNumber(offset_token, offset)) {
+    HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) + " in %PATCH instruction at line " +
+                    std::to_string(line_number),
                 TSeverity::Error);
     return 0;
   }
   warned_outofrange = false;
-  const std::int32_t offset = ParseNumber(offset_token);
   patch.firstoff = offset;
   if (offset < 0 || (binary && offset >= binary->imagesize)) {
-    HandleIssue("ERROR: illegal offset " + FormatHexDec(offset) + " in %PATCH command at line " + line,
+    HandleIssue("ERROR: illegal offset " + FormatHexDec(offset) + " in %PATCH command at line " + std::to_string(line_number),
                 TSeverity::Error);
     warned_outofrange = true;
   }
   if (!binary && !warned_patch) {
-    HandleIssue("ERROR: encountered %PATCH instruction at line " + line + " before a file was opened",
+    HandleIssue("ERROR: encountered %PATCH instruction at line " + std::to_string(line_number) + " before a file was opened",
                 TSeverity::Error);
     warned_patch = true;
   }
   io_position = offset;
 
   bool any_value = false;
-  token = parser->GetToken();
-  while (IsQuoted(token) || IsNumber(token)) {
+  parser->ReadToken(token);
+  std::int32_t value = 0;
+  while (IsQuoted(token) || ReadNumber(token, value)) {
     any_value = true;
     patch.lastline = parser->lineNumber;
     if (!badversion) {
       if (IsQuoted(token)) {
         PatchString();
       } else {
-        PatchNumber();
+        PatchNumber(value);
       }
     }
     patch.lastoff = StepOffset(io_position, -1);
-    token = parser->GetToken();
+    parser->ReadToken(token);
   }
   gotToken = true;
   if (any_value) AddPatch(patch);
@@ -95,13 +100,15 @@ int TPatcher::PatchString() {
   return 0;
 }
 
-int TPatcher::PatchNumber() {
-  const std::int32_t value = ParseNumber(token);
-  token = ToUpper(token);
-  const std::string line = std::to_string(parser->lineNumber);
+int TPatcher::PatchNumber() { return PatchNumber(ParseNumber(token)); }
+
+int TPatcher::PatchNumber(std::int32_t value) {
+  if (std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; })) token = ToUpper(token);
+  // Turned into text only for a message: most commands have none.
+  const std::int32_t line_number = parser->lineNumber;
   bool relocate = token.find('R') != std::string::npos;
   if (relocate && binary && !binary->IsExecutable()) {
-    HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + line, TSeverity::Warning);
+    HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + std::to_string(line_number), TSeverity::Warning);
     relocate = false;
   }
 
@@ -115,11 +122,11 @@ int TPatcher::PatchNumber() {
     bytes = 2;
     kind = "word";
     if (value > 65535 || value < 0) {
-      HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a word value at line " + line,
+      HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a word value at line " + std::to_string(line_number),
                   TSeverity::Warning);
     }
   } else if (value > 255 || value < 0) {
-    HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a byte value at line " + line,
+    HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a byte value at line " + std::to_string(line_number),
                 TSeverity::Warning);
   }
 
@@ -127,7 +134,7 @@ int TPatcher::PatchNumber() {
     if (!Inside(io_position, bytes, binary->imagesize)) {
       if (!warned_outofrange) {
         HandleIssue(std::string("ERROR: trying to patch out-of-range ") + kind + " at offset " +
-                        FormatHexDec(io_position) + " to " + token + " at line " + line,
+                        FormatHexDec(io_position) + " to " + token + " at line " + std::to_string(line_number),
                     TSeverity::Error);
         warned_outofrange = true;
       }

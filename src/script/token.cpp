@@ -1,5 +1,7 @@
 #include "script/token.h"
 
+#include <algorithm>
+
 namespace velkorn {
 
 namespace {
@@ -21,22 +23,31 @@ std::int32_t ParseNumber(const std::string& text) {
   return ParseInteger(text);
 }
 
+bool ReadNumber(const std::string& text, std::int32_t& value) {
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    value = ParseNumber(text);
+    return true;
+  }
+  value = ParseInteger(text);
+  return value != 0 || (!text.empty() && text[0] == '0') ||
+         (!text.empty() && text[0] == '$' && text.find('0') != std::string::npos);
+}
+
 bool IsNumber(const std::string& text) {
   if (ParseInteger(text) != 0) return true;
   if (!text.empty() && text[0] == '0') return true;
   return !text.empty() && text[0] == '$' && text.find('0') != std::string::npos;
 }
 
-bool IsQuoted(const std::string& text) {
-  return !text.empty() && text.front() == '"' && text.back() == '"';
-}
-
-std::string Unescape(const std::string& text) {
+std::string Unescape(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
-      result.push_back(text[i]);
+      // The run up to the next backslash is copied at once.
+      const std::size_t next = std::min(text.find('\\', i), text.size());
+      result.append(text, i, next - i);
+      i = next - 1;
       continue;
     }
     if (++i == text.size()) break;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "stream/text.h"
 
@@ -15,10 +16,13 @@ std::int32_t ParseInteger(const std::string& text);
 // As ParseInteger, but a leading "0x" / "0X" makes every such prefix "$".
 std::int32_t ParseNumber(const std::string& text);
 bool IsNumber(const std::string& text);
+// IsNumber and ParseNumber in one reading of the text: whether it is a
+// number, and then its value.
+bool ReadNumber(const std::string& text, std::int32_t& value);
 // Starts and ends with a double quote (a lone quote counts).
-bool IsQuoted(const std::string& text);
+inline bool IsQuoted(const std::string& text) { return !text.empty() && text.front() == '"' && text.back() == '"'; }
 // Expands backslash escapes: \0 \a \b \t \n \r, any other character stands
 // for itself, a trailing backslash is dropped.
-std::string Unescape(const std::string& text);
+std::string Unescape(std::string_view text);
 
 }  // namespace velkorn

@@ -37,7 +37,18 @@ std::string ToUpperLatin1(std::string text);
 std::string ToLowerLatin1(std::string text);
 
 // The value of a hex, binary or decimal digit in that base, -1 otherwise.
-int DigitValue(char c, int base);
+// Inline: it runs for every digit of every number of a script.
+inline int DigitValue(char c, int base) {
+  int value = -1;
+  if (c >= '0' && c <= '9') {
+    value = c - '0';
+  } else if (c >= 'A' && c <= 'F') {
+    value = c - 'A' + 10;
+  } else if (c >= 'a' && c <= 'f') {
+    value = c - 'a' + 10;
+  }
+  return value < base ? value : -1;
+}
 
 // The integer syntax of scripts and the catalogue: leading white space, an
 // optional sign, then "$" hex, "%" binary or decimal digits up to the first

@@ -12,6 +12,7 @@
 #include "frontend/console/cli_common.h"
 #include "frontend/console/commands.h"
 #include "frontend/console/console_toolkit.h"
+#include "frontend/console/console_platform.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "platform/stream.h"
@@ -155,6 +156,7 @@ int RunInCopy(TPlaySettings& settings, const fs::path& copy, const std::string& 
   console.writes = TWritePolicy::OverCopy;
   console.copyRoot = copy.string();
   console.color = !console.json && UseColor(settings.noColor);
+  console.liveRows = StdoutIsTerminal();
   TConsoleToolkit toolkit(console, stdout, stderr);
   std::error_code error;
   const fs::path previous = fs::current_path(error);

@@ -17,4 +17,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // True when standard output is a terminal that shows ANSI colours.
 bool StdoutShowsColor();
 
+// True when standard output is a terminal (a person reads it as it comes).
+bool StdoutIsTerminal();
+
 }  // namespace velkorn::cli

@@ -11,4 +11,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 bool StdoutShowsColor() { return ::isatty(STDOUT_FILENO) == 1; }
 
+bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace velkorn::cli

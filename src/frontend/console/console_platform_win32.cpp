@@ -31,6 +31,11 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
+bool StdoutIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 bool StdoutShowsColor() {
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;

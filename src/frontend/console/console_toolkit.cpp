@@ -127,7 +127,17 @@ void TConsoleToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity s
   const std::string row = options.json ? FormatJsonRow(text, severity, place) : FormatPlainRow(text, severity, options.color);
   std::fwrite(row.data(), 1, row.size(), out);
   std::fputc('\n', out);
-  std::fflush(out);
+  // Rows for a file or a pipe stay in the stream's buffer until the command
+  // is done: one system call per row took as long as the run itself.
+  if (options.liveRows) {
+    std::fflush(out);
+  } else {
+    rowsHeld = true;
+  }
+}
+
+void TConsoleToolkit::CommandDone() {
+  if (std::exchange(rowsHeld, false)) std::fflush(out);
 }
 
 void TConsoleToolkit::Notify(const std::string& text) {
@@ -155,6 +165,7 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
     case TRequestKind::SaveDump:
       if (!options.dumpDir.empty()) return AnswerDump(request);
       if (options.interactive) return AskSave(request);
+      std::fflush(out);
       std::fprintf(err, "velkorn-cli: %s not written (use --dump-dir DIR)\n",
                    Quoted(StripDirectory(request.initialPath)).c_str());
       return "";
@@ -285,9 +296,19 @@ std::string TConsoleToolkit::Refuse(const std::string& why) {
   return "";
 }
 
+// Printable ASCII on one line: shown as it is (most rows are).
+bool IsPlainLine(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 std::string FormatPlainRow(const std::string& text, TSeverity severity, bool color) {
   const TTag& tag = TagOf(severity);
   const std::string tag_text = tag.text;
+  if (!(color && *tag.color) && IsPlainLine(text)) {
+    std::string row;
+    row.reserve(tag_text.size() + text.size() + 1);
+    return row.append(tag_text).append(text);
+  }
   std::string row;
   if (color && *tag.color) {
     // Only the word is coloured; the blank after it stays plain.
@@ -299,9 +320,18 @@ std::string FormatPlainRow(const std::string& text, TSeverity severity, bool col
 }
 
 std::string FormatJsonRow(const std::string& text, TSeverity severity, const TRowPlace& place) {
-  return "{\"severity\": " + std::to_string(SeverityNumber(severity)) + ", \"text\": " + JsonString(text) +
-         ", \"line\": " + (place.line > 0 ? std::to_string(place.line) : "null") +
-         ", \"file\": " + (place.file ? JsonString(*place.file) : "null") + "}";
+  // Appended in place: a million rows are a million of these.
+  std::string row = "{\"severity\": ";
+  row.reserve(text.size() + 64);
+  row += std::to_string(SeverityNumber(severity));
+  row += ", \"text\": ";
+  row += JsonString(text);
+  row += ", \"line\": ";
+  row += place.line > 0 ? std::to_string(place.line) : "null";
+  row += ", \"file\": ";
+  row += place.file ? JsonString(*place.file) : "null";
+  row += '}';
+  return row;
 }
 
 }  // namespace velkorn::cli

@@ -27,6 +27,7 @@ struct TConsoleOptions {
   bool quiet = false;               // warnings and errors only
   bool color = false;               // colour the severity tags
   bool interactive = false;         // ask on the terminal what no option answers
+  bool liveRows = false;            // write each row out at once (a terminal reads)
   std::string output;               // -o: answers save requesters
   std::string dumpDir;              // --dump-dir: answers %DUMP's requester
   std::deque<std::string> opens;    // --open: answers open requesters in order
@@ -60,6 +61,7 @@ class TConsoleToolkit final : public TToolkit {
   void Advise(const std::string& text) override;
   bool WantsFileChanges() override { return options.recordChanges; }
   void FileFinished(const TFileChanges& changes) override { finishedFiles.push_back(changes); }
+  void CommandDone() override;
 
   // Error rows, except, under TWritePolicy::Never, the "NOT saved" rows of
   // the saves it declined.
@@ -75,6 +77,7 @@ class TConsoleToolkit final : public TToolkit {
   int RefusedWrites() const { return refusedWrites; }
 
  private:
+  bool rowsHeld = false;  // rows written since the last flush
   std::string AnswerSave(const TFileRequest& request);
   std::string AnswerInCopy(const TFileRequest& request);
   std::string AnswerDump(const TFileRequest& request);

@@ -1,12 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontend/console/json_text.h"
 
+#include <algorithm>
+
 namespace velkorn::cli {
 
 std::string JsonString(const std::string& text) {
   static constexpr char Hex[] = "0123456789abcdef";
   std::string row = "\"";
-  for (const char c : text) {
+  row.reserve(text.size() + 2);
+  const auto needs_escape = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\';
+  };
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    // Runs of characters that need no escape are copied at once.
+    const auto run_end = static_cast<std::size_t>(
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), needs_escape) - text.begin());
+    row.append(text, at, run_end - at);
+    at = run_end;
+    if (at == text.size()) break;
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
     switch (byte) {
       case '"': row += "\\\""; break;

@@ -188,6 +188,7 @@ int RunScript(const std::vector<std::string>& arguments) {
   if (const int status = CheckScriptArgument(program, script); status != 0) return status;
   console.color = !console.json && UseColor(settings.noColor);
   console.interactive = StdinIsTerminal();
+  console.liveRows = StdoutIsTerminal();
   TConsoleToolkit toolkit(console, stdout, stderr);
   RunProgram({script}, toolkit);
   const bool written = WriteChanges(settings, toolkit);
@@ -210,6 +211,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   console.writes = TWritePolicy::Never;
   console.color = !console.json && UseColor(settings.noColor);
   console.interactive = StdinIsTerminal();
+  console.liveRows = StdoutIsTerminal();
   TConsoleToolkit toolkit(console, stdout, stderr);
   RunProgram({script}, toolkit);
   const bool written = WriteChanges(settings, toolkit);

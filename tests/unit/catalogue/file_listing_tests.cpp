@@ -57,7 +57,9 @@ TEST_F(TListMatchingFilesTest, BarePatternListsNothing) {
   TChangeDir change(dir.Path());
   EXPECT_EQ(ListMatchingFiles("KEEN4E.EXE"), std::vector<std::string>{"KEEN4E.EXE"});
   EXPECT_TRUE(ListMatchingFiles("KEEN4*.EXE").empty());
-  if (!FileSystemIgnoresCase()) EXPECT_TRUE(ListMatchingFiles("keen4e.exe").empty());
+  if (!FileSystemIgnoresCase()) {
+    EXPECT_TRUE(ListMatchingFiles("keen4e.exe").empty());
+  }
   EXPECT_TRUE(ListMatchingFiles("").empty());
 }
 

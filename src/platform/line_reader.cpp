@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velkorn {
+
+namespace {
+
+constexpr std::size_t BlockBytes = 64 * 1024;
+
+// Appends the bytes without their carriage returns.
+void AppendWithoutReturns(std::string& line, const char* begin, const char* stop) {
+  while (begin < stop) {
+    const auto* found =
+        static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(stop - begin)));
+    const char* piece_end = found ? found : stop;
+    line.append(begin, piece_end);
+    begin = found ? found + 1 : stop;
+  }
+}
+
+}  // namespace
+
+TLineReader::TLineReader(TStreamPtr stream_ptr) : stream(std::move(stream_ptr)), block(BlockBytes) {}
+
+bool TLineReader::Fill() {
+  at = 0;
+  end = 0;
+  if (exhausted || !stream) return false;
+  const std::int64_t got = stream->Read(block.data(), static_cast<std::int64_t>(block.size()));
+  if (got <= 0) {
+    exhausted = true;
+    return false;
+  }
+  end = static_cast<std::size_t>(got);
+  // Most blocks hold neither: then only line feeds need looking for.
+  plain = !std::memchr(block.data(), '\0', end) && !std::memchr(block.data(), '\r', end);
+  return true;
+}
+
+bool TLineReader::AtEnd() { return at == end && !Fill(); }
+
+bool TLineReader::ReadLine(std::string& line) {
+  line.clear();
+  if (AtEnd()) return false;
+  for (;;) {
+    const char* const begin = block.data() + at;
+    const char* const stop = block.data() + end;
+    const auto size = static_cast<std::size_t>(stop - begin);
+    const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', size));
+    const char* line_end = feed ? feed : stop;
+    if (plain) {
+      line.append(begin, line_end);
+    } else {
+      // A zero byte ends a line as well; scripts hardly ever hold one.
+      if (const auto* zero = static_cast<const char*>(
+              std::memchr(begin, '\0', static_cast<std::size_t>(line_end - begin)))) {
+        line_end = zero;
+      }
+      AppendWithoutReturns(line, begin, line_end);
+    }
+    if (line_end < stop) {
+      at = static_cast<std::size_t>(line_end - block.data()) + 1;
+      return true;
+    }
+    if (!Fill()) return true;
+  }
+}
+
+}  // namespace velkorn
