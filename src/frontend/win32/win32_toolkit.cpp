@@ -764,7 +764,12 @@ LRESULT TWin32Toolkit::HandleListNotify(TGadgetRecord& list, NMHDR* header) {
     case LVN_KEYDOWN: {
       const WORD key = reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey;
       if (GetKeyState(VK_CONTROL) < 0 && key == 'A') {
+        // Without redrawing on the way: a list view that selects row by row
+        // (Wine's) would otherwise repaint for each of a million rows.
+        SendMessageW(list.hwnd, WM_SETREDRAW, FALSE, 0);
         ListView_SetItemState(list.hwnd, -1, LVIS_SELECTED, LVIS_SELECTED);
+        SendMessageW(list.hwnd, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list.hwnd, nullptr, TRUE);
       } else if (GetKeyState(VK_CONTROL) < 0 && (key == 'C' || key == VK_INSERT)) {
         CopySelection(handle);
       }
