@@ -54,7 +54,8 @@ TEST(VelkornCliPlay, RunsTheScriptOnACopyAndStartsTheEmulatorThere) {
   std::filesystem::copy(SourceDir + "/examples/demo", dir.File("game"));
   const std::vector<std::uint8_t> original = ReadBytes(dir.File("game/DEMO.EXE"));
   const std::string recorder = WriteRecorder(dir);
-  const TCliResult result = RunCli(Play(dir, {"--dosbox", recorder, "-q", "game/demo.pat"}));
+  // A relative --dosbox names the program from where velkorn-cli was started.
+  const TCliResult result = RunCli(Play(dir, {"--dosbox", "./record.sh", "-q", "game/demo.pat"}));
   EXPECT_EQ(result.status, 0) << result.out << result.err;
 
   // The emulator ran in the copy, on the patched program, by an argument
