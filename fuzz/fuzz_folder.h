@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/entry.h"
+#include "app/patcher.h"
 #include "support/mz_writer.h"
 #include "support/scripted_toolkit.h"
 
@@ -62,7 +63,12 @@ inline void CancelQuietly(const test::TDialog&) {}
 inline void RunScriptText(const std::uint8_t* data, std::size_t size, test::TScriptedToolkit& toolkit) {
   Put("script.pat", data, size);
   if (size == 0) Put("script.pat", "\n");
-  RunProgram({Folder() + "script.pat"}, toolkit);
+  // Straight to the dispatcher: the program entry refuses a file with a
+  // zero byte or an "MZ" at its start as a script, and the fuzzer is after
+  // what the dispatcher makes of any bytes.
+  TPatcher patcher(toolkit);
+  patcher.ParsePatchFile(Folder() + "script.pat");
+  patcher.ShowLoop();
 }
 
 // A small executable with two relocations and a data file, for the file
