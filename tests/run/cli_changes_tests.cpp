@@ -55,7 +55,7 @@ TEST(VelkornCliChanges, DemoChangesAreWhatAByteComparisonOfTheFilesFinds) {
                        Hex(before, start - inserted, at - inserted) + "\", \"new\": \"" + Hex(after, start, at) + "\"");
   }
   const std::string document = ReadText(dir.File("demo/changes.json"));
-  EXPECT_NE(document.find("{\"name\": \"DEMO.EXE\", \"readFrom\": \"" + dir.File("demo/DEMO.EXE") +
+  EXPECT_NE(document.find("{\"name\": \"DEMO.EXE\", \"readFrom\": \"" + InJson(NativePath(dir.File("demo/DEMO.EXE"))) +
                           "\", \"savedTo\": \"out/DEMO.EXE\", \"executable\": true, \"sizeBefore\": " +
                           std::to_string(before.size()) + ", \"sizeAfter\": " + std::to_string(after.size()) +
                           ", \"insertedBytes\": " + std::to_string(inserted) + ", \"changes\": ["),
@@ -94,7 +94,7 @@ TEST(VelkornCliChanges, WholeDocumentOfTwoDataFilesAndACheck) {
   const std::string saved = ReadText(dir.File("ch.json"));
   EXPECT_EQ(saved,
             "{\"files\": [\n"
-            "  {\"name\": \"old.bin\", \"readFrom\": \"" + dir.File("old.bin") +
+            "  {\"name\": \"old.bin\", \"readFrom\": \"" + InJson(NativePath(dir.File("old.bin"))) +
                 "\", \"savedTo\": \"out/old.bin\", \"executable\": false, \"sizeBefore\": 8, \"sizeAfter\": 8, "
                 "\"insertedBytes\": 0, \"changes\": [\n"
                 "    {\"offset\": 1, \"old\": \"4243\", \"new\": \"7879\", \"lines\": [2, 3]}\n"
