@@ -21,12 +21,14 @@ performance section. The cases:
                   every byte, --json
   rows plain      the same, plain rows
   rows window     the same run in the Qt window to "Done." (bench/gui, on
-                  the offscreen platform), against the CLI's plain run
+                  the offscreen platform; it times itself from the start of
+                  the patcher), against the CLI's plain run as a process
 
 Only the standard library and the two reference programs are used.
 """
 
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -68,7 +70,8 @@ def rows_inputs(folder):
             out.write(data)
     path = os.path.join(folder, "rows.pat")
     with open(path, "w", encoding="ascii") as out:
-        out.write("%%MAKEFILE rows.bin %d\n%%PATCHFILE 0 a.bin\n%%PATCHFILE 0 b.bin\n%%END\n" % size)
+        # %ABORT: no question at the end, so that the window runs as the CLI does.
+        out.write("%%MAKEFILE rows.bin %d\n%%PATCHFILE 0 a.bin\n%%PATCHFILE 0 b.bin\n%%ABORT\n" % size)
     return path
 
 
@@ -79,12 +82,23 @@ def timed(command, cwd):
         return time.perf_counter() - start
 
 
+def window_time(command, cwd):
+    """The window case times itself (bench/gui): its real time, in seconds."""
+    result = subprocess.run(command, cwd=cwd, capture_output=True, text=True, check=False,
+                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    try:
+        return json.loads(result.stdout)["benchmarks"][0]["real_time"] / 1000.0
+    except (ValueError, KeyError, IndexError):
+        return float("nan")
+
+
 def medians(cases, runs, cwd):
     """Each case is (name, command); all run alternately, runs rounds."""
     times = {name: [] for name, _ in cases}
     for _ in range(runs):
         for name, command in cases:
-            times[name].append(timed(command, cwd))
+            measure = window_time if name == "rows window" else timed
+            times[name].append(measure(command, cwd))
     return {name: statistics.median(values) for name, values in times.items()}
 
 
@@ -108,7 +122,6 @@ def main():
         patch_script(small, args.mb / 10, False)
         patch_script(small_end, args.mb / 10, True)
         rows = rows_inputs(folder)
-        env_gui = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 
         cases = [
             ("patch", [cli, "--no-overlap-check", big]),
@@ -122,7 +135,9 @@ def main():
         ]
         have_gui = os.access(args.gui_bench, os.X_OK)
         if have_gui:
-            cases.append(("rows window", [os.path.abspath(args.gui_bench), "--script", rows]))
+            cases.append(("rows window", [os.path.abspath(args.gui_bench),
+                                          "--benchmark_filter=BM_ImageMessageRunToDone/",
+                                          "--benchmark_format=json"]))
         got = medians(cases, args.runs, folder)
 
     wc = got["wc -w"]

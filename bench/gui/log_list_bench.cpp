@@ -143,6 +143,44 @@ void BM_ScriptWithMillionRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptWithMillionRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  const velkorn::TStreamPtr out = velkorn::OpenStream(path, velkorn::TOpenMode::Write);
+  return out && out->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+// The run of tools/bench_speed.py's rows case, in the window up to "Done.":
+// two %PATCHFILE over a 1,000,000-byte image from files that differ in
+// every byte, so the second one reports each byte as patched before.
+void BM_ImageMessageRunToDone(benchmark::State& state) {
+  const QTemporaryDir dir;
+  const QDir folder(dir.path());
+  constexpr int Bytes = 1'000'000;
+  std::string first(Bytes, '\0');
+  std::string second(Bytes, '\0');
+  for (int i = 0; i < Bytes; ++i) {
+    first[static_cast<std::size_t>(i)] = static_cast<char>((i * 7) & 0xFF);
+    second[static_cast<std::size_t>(i)] = static_cast<char>(~((i * 7) & 0xFF));
+  }
+  const std::string path = folder.filePath("rows.pat").toStdString();
+  if (!WriteFile(folder.filePath("a.bin").toStdString(), first) ||
+      !WriteFile(folder.filePath("b.bin").toStdString(), second) ||
+      !WriteFile(path, "%MAKEFILE rows.bin 1000000\n%PATCHFILE 0 a.bin\n%PATCHFILE 0 b.bin\n%ABORT\n")) {
+    state.SkipWithError("cannot write the inputs");
+    return;
+  }
+  for (auto _ : state) {
+    TQtToolkit toolkit;
+    velkorn::TPatcher patcher(toolkit);
+    patcher.ParsePatchFile(path);
+    // What ShowLoop does before it waits for the user.
+    toolkit.SetStatusText(patcher.win, "Done.");
+    QCoreApplication::processEvents();
+    if (toolkit.ListModel(patcher.listbox)->rowCount() < Bytes) state.SkipWithError("rows missing");
+  }
+  state.SetItemsProcessed(state.iterations() * Bytes);
+}
+BENCHMARK(BM_ImageMessageRunToDone)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {

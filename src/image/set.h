@@ -12,9 +12,17 @@ class TSet {
  public:
   // Empty set with room for n members, n raised to a multiple of 32.
   void Init(std::int32_t n);
-  void Add(std::int32_t i);
-  void Remove(std::int32_t i);
-  int Contains(std::int32_t i) const;
+  // Inline: every patched byte goes through them.
+  void Add(std::int32_t i) {
+    if (i >= 0 && i < Capacity()) data[static_cast<std::uint32_t>(i) >> 5] |= 1u << (i & 31);
+  }
+  void Remove(std::int32_t i) {
+    if (i >= 0 && i < Capacity()) data[static_cast<std::uint32_t>(i) >> 5] &= ~(1u << (i & 31));
+  }
+  int Contains(std::int32_t i) const {
+    if (i < 0 || i >= Capacity()) return 0;
+    return static_cast<int>((data[static_cast<std::uint32_t>(i) >> 5] >> (i & 31)) & 1u);
+  }
   std::int64_t Capacity() const { return static_cast<std::int64_t>(data.size()) * 32; }
 
   std::vector<std::uint32_t> data;

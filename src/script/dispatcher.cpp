@@ -83,7 +83,7 @@ int TPatcher::ParsePatchFile(const std::string& path) {
   std::string last_word;
   auto command = commands.end();
   while (gotToken || !parser->Done()) {
-    if (!gotToken) token = parser->GetToken();
+    if (!gotToken) parser->ReadToken(token);
     gotToken = false;
     FlushMessages();
     // Scripts write their command words in capitals: no copy is made then.

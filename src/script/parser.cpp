@@ -49,13 +49,21 @@ void TParser::SkipWhitespaces() {
 }
 
 std::string TParser::GetToken() {
+  std::string token;
+  ReadToken(token);
+  return token;
+}
+
+void TParser::ReadToken(std::string& token) {
   SkipWhitespaces();
   if (AtLineEnd()) {  // only possible at the end of the input
     lastline = lineNumber;
-    return "";
+    token.clear();
+    return;
   }
   const auto size = static_cast<std::int32_t>(line.size());
   const std::int32_t start = pos;
+  const std::string_view text(line);
   if (line[static_cast<std::size_t>(pos)] == '"') {
     ++pos;
     while (pos < size) {
@@ -64,20 +72,22 @@ std::string TParser::GetToken() {
         pos += 2;
       } else if (c == '"') {
         ++pos;
-        return Unescape(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)));
+        token = Unescape(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)));
+        return;
       } else {
         ++pos;
       }
     }
     pos = size;
     HandleIssue("PARSER WARNING: incomplete string definition at line " + std::to_string(lineNumber), TSeverity::Warning);
-    return Unescape(line.substr(static_cast<std::size_t>(start)) + "\"");
+    token = Unescape(line.substr(static_cast<std::size_t>(start)) + "\"");
+    return;
   }
   while (pos < size && !IsBlank(line[static_cast<std::size_t>(pos)]) && line[static_cast<std::size_t>(pos)] != '#') {
     ++pos;
   }
   lastline = lineNumber;
-  return line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
+  token.assign(line, static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
 }
 
 void TParser::WalkText(bool& found) {

@@ -32,6 +32,8 @@ class TParser {
   std::string GetText();
   // The next token; "" at the end of the input.
   std::string GetToken();
+  // As GetToken, into a string whose room is reused.
+  void ReadToken(std::string& token);
   bool Done();
 
   TStreamPtr in;

@@ -39,13 +39,14 @@ int TPatcher::HandlePatch() {
   const std::string offset_token = parser->GetToken();
   // Turned into text only for a message: most commands have none.
   const std::int32_t line_number = parser->lineNumber;
-  if (!IsNumber(offset_token)) {
-    HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) + " in %PATCH instruction at line " + std::to_string(line_number),
+  std::int32_t offset = 0;
+  if (!ReadNumber(offset_token, offset)) {
+    HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) + " in %PATCH instruction at line " +
+                    std::to_string(line_number),
                 TSeverity::Error);
     return 0;
   }
   warned_outofrange = false;
-  const std::int32_t offset = ParseNumber(offset_token);
   patch.firstoff = offset;
   if (offset < 0 || (binary && offset >= binary->imagesize)) {
     HandleIssue("ERROR: illegal offset " + FormatHexDec(offset) + " in %PATCH command at line " + std::to_string(line_number),
@@ -60,7 +61,7 @@ int TPatcher::HandlePatch() {
   io_position = offset;
 
   bool any_value = false;
-  token = parser->GetToken();
+  parser->ReadToken(token);
   std::int32_t value = 0;
   while (IsQuoted(token) || ReadNumber(token, value)) {
     any_value = true;
@@ -73,7 +74,7 @@ int TPatcher::HandlePatch() {
       }
     }
     patch.lastoff = StepOffset(io_position, -1);
-    token = parser->GetToken();
+    parser->ReadToken(token);
   }
   gotToken = true;
   if (any_value) AddPatch(patch);

@@ -1,5 +1,7 @@
 #include "script/token.h"
 
+#include <algorithm>
+
 namespace velkorn {
 
 namespace {
@@ -37,12 +39,15 @@ bool IsNumber(const std::string& text) {
   return !text.empty() && text[0] == '$' && text.find('0') != std::string::npos;
 }
 
-std::string Unescape(const std::string& text) {
+std::string Unescape(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
-      result.push_back(text[i]);
+      // The run up to the next backslash is copied at once.
+      const std::size_t next = std::min(text.find('\\', i), text.size());
+      result.append(text, i, next - i);
+      i = next - 1;
       continue;
     }
     if (++i == text.size()) break;

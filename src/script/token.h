@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "stream/text.h"
 
@@ -22,6 +23,6 @@ bool ReadNumber(const std::string& text, std::int32_t& value);
 inline bool IsQuoted(const std::string& text) { return !text.empty() && text.front() == '"' && text.back() == '"'; }
 // Expands backslash escapes: \0 \a \b \t \n \r, any other character stands
 // for itself, a trailing backslash is dropped.
-std::string Unescape(const std::string& text);
+std::string Unescape(std::string_view text);
 
 }  // namespace velkorn
