@@ -536,7 +536,7 @@ void TWin32Toolkit::CopySelection(TGadget listbox) {
 void TWin32Toolkit::SaveLog(TGadget listbox) {
   const TGadgetRecord* list = Find(listbox, TKind::ListBox);
   if (!list) return;
-  const std::string path = RequestFile({TRequestKind::SaveFile, "Save log as...", "", "velkorn-log.txt"});
+  const std::string path = RequestFile({TRequestKind::SaveFile, "Save log as...", "", "velkorn-log.txt", ""});
   if (path.empty()) return;
   if (!list->rows->WriteTo(path)) Notify("ERROR: cannot write \"" + path + "\"");
 }
