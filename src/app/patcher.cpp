@@ -8,6 +8,18 @@ namespace velkorn {
 
 TPatcher::TPatcher(TToolkit& toolkit_ref) : toolkit(toolkit_ref), ini(LoadCatalogue()) {
   BuildWindow();
+  BindIssueHandler();
+}
+
+TPatcher::TPatcher(TToolkit& toolkit_ref, const TPatcher& earlier)
+    : toolkit(toolkit_ref),
+      ini(LoadCatalogue()),
+      win(earlier.win),
+      listbox(earlier.listbox),
+      closebutton(earlier.closebutton) {
+  toolkit.ClearRows(listbox);
+  toolkit.SetStatusText(win, "Parsing patch script...");
+  BindIssueHandler();
 }
 
 TPatcher::~TPatcher() = default;
@@ -22,12 +34,16 @@ void TPatcher::BuildWindow() {
   toolkit.SetAnchors(closebutton, AnchorLeft | AnchorRight | AnchorBottom);
   toolkit.SetIconStrip(listbox, "incbin::icons.png");
   toolkit.SetStatusText(win, "Parsing patch script...");
+}
+
+void TPatcher::BindIssueHandler() {
   issueHandler = std::make_shared<TIssueHandlerGUI>(toolkit);
   issueHandler->listbox = listbox;
   issueHandler->place = [this](std::int32_t line) { return PlaceOfRow(line); };
 }
 
 int TPatcher::ShowLoop() {
+  nextScript.clear();
   toolkit.SetStatusText(win, "Done.");
   toolkit.SetFocus(closebutton);
   for (;;) {
@@ -41,6 +57,10 @@ int TPatcher::ShowLoop() {
         if (event.source == closebutton) return 0;
         break;
       case TEventKind::Other:
+        break;
+      case TEventKind::RunScript:
+        nextScript = event.script.empty() ? scriptPath : event.script;
+        if (!nextScript.empty()) return 0;
         break;
     }
   }

@@ -40,6 +40,9 @@ enum class TFileEnd {
 class TPatcher {
  public:
   explicit TPatcher(TToolkit& toolkit_ref);
+  // A patcher for another run in the window of an earlier one, whose rows
+  // are cleared first.
+  TPatcher(TToolkit& toolkit_ref, const TPatcher& earlier);
   ~TPatcher();
   TPatcher(const TPatcher&) = delete;
   TPatcher& operator=(const TPatcher&) = delete;
@@ -103,6 +106,9 @@ class TPatcher {
   std::int32_t ScriptLine() const;
   // app/patcher.cpp
   int ShowLoop();
+  // After ShowLoop: the script the user asked to run next in this window
+  // (Run again, a dropped script), or "" when the window was closed.
+  const std::string& NextScript() const { return nextScript; }
 
  private:
   // The toolkit comes first so that the window fields can be built from it.
@@ -176,6 +182,7 @@ class TPatcher {
   void WarnRawCommandWithoutVersion(const std::string& command);
   // Builds the window and binds the issue handler (app/patcher.cpp).
   void BuildWindow();
+  void BindIssueHandler();
   // report/messages.cpp: appends a row with the line it belongs to and the
   // current file.
   void AddRow(const std::string& text, TSeverity severity, std::int32_t line);
@@ -185,6 +192,12 @@ class TPatcher {
   // The current file's first bytes, kept only for a toolkit that wants to
   // know what each file's run changed (app/current_file.cpp).
   std::optional<TFileOrigin> origin;
+  std::string nextScript;
+ public:
+  // The script of this run, as the program was given it (app/entry.cpp).
+  std::string scriptPath;
+
+ private:
   // Where the current file was saved; "" until it is.
   std::string savedPath;
   // Why the next open requester comes up, when its caller knows better than

@@ -24,11 +24,13 @@ enum class TEventKind {
   WindowClose,  // close box, system menu close, Alt+F4
   Action,       // a gadget was activated (button pressed)
   Other,        // resizes, list selections, anything else
+  RunScript,    // run a script again in the same window (Run again, a drop)
 };
 
 struct TEvent {
   TEventKind kind = TEventKind::None;
   TGadget source = 0;
+  std::string script = {};  // RunScript: the script to run; "" = the same one
 };
 
 // Edges a gadget keeps its distance to when the window is resized.
@@ -106,6 +108,10 @@ class TToolkit {
   virtual TGadget CreateListBox(TGadget parent, int x, int y, int width, int height) = 0;
   virtual TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width,
                                int height) = 0;
+  // Removes every row, before the same window shows another run.
+  virtual void ClearRows(TGadget listbox) { (void)listbox; }
+  // The script a run starts with (a desktop front end offers its folder).
+  virtual void RunStarted(const std::string& script) { (void)script; }
   // A combination of TAnchor edges.
   virtual void SetAnchors(TGadget gadget, unsigned anchors) = 0;
   // Loads the icon strip through the registered pixmap loaders and cuts it

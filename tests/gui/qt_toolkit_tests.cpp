@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QUrl>
+#include <QDropEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -33,6 +37,7 @@ using velkorn::TEventKind;
 using velkorn::TPatcher;
 using velkorn::TSeverity;
 using velkorn::gui::TLogModel;
+using velkorn::gui::TLogWindow;
 using velkorn::gui::TQtToolkit;
 
 namespace {
@@ -293,7 +298,7 @@ class TQtToolkitTests : public QObject {
     for (QAction* action : menu->actions()) {
       if (!action->isSeparator()) entries << action->text();
     }
-    QCOMPARE(entries, QStringList({"Copy", "Save log as..."}));
+    QCOMPARE(entries, QStringList({"Copy", "Save log as...", "Run again"}));
 
     QTemporaryDir dir;
     const QString target = dir.filePath("log.txt");
@@ -305,7 +310,9 @@ class TQtToolkitTests : public QObject {
       dialog->selectFile(target);
       static_cast<QDialog*>(dialog)->accept();
     });
-    menu->actions().last()->trigger();
+    for (QAction* action : menu->actions()) {
+      if (action->text() == "Save log as...") action->trigger();
+    }
     QCOMPARE(caption, QString("Save log as..."));
     QCOMPARE(ReadFile(target), std::string("zero\none\twith tab\ntwo\nthree\n"));
     QVERIFY(!view->WriteLog(dir.filePath("no/such/dir/log.txt").toStdString()));
@@ -374,6 +381,133 @@ class TQtToolkitTests : public QObject {
     QCOMPARE(velkorn::RunProgram(std::vector<std::string>{}, cancelled), 0);
     QCOMPARE(prompt, QString("Open patch script file..."));
     QVERIFY(!cancelled.MainWindow());
+  }
+
+  // F5 runs the edited script again in the same window, a dropped script
+  // runs the same way, Escape after "Done." closes; "Save log as..." starts
+  // in the script's folder.
+  void RunAgainDropAndEscape() {
+    QTemporaryDir dir;
+    const QString script = dir.filePath("mod.pat");
+    const QString dropped = dir.filePath("other.PAT");
+    { std::ofstream(script.toStdString()) << "%VERSION 1\n%END\n"; }
+    { std::ofstream(dropped.toStdString()) << "%END\n"; }
+    TQtToolkit toolkit;
+    std::vector<QStringList> runs;
+    QString log_folder;
+    const auto rows_of = [&toolkit] {
+      auto* const view = toolkit.MainWindow()->findChild<velkorn::gui::TLogView*>();
+      view->Model().Publish();
+      QStringList rows;
+      for (int row = 0; row < view->Model().rowCount(); ++row) rows << view->Model().index(row).data().toString();
+      return rows;
+    };
+    // Each step waits for the run before it to be shown as done.
+    std::function<void()> step;
+    auto* const timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+      if (!toolkit.Waiting() || toolkit.MainWindow()->StatusText() != "Done.") return;
+      const QStringList rows = rows_of();
+      if (!runs.empty() && rows == runs.back()) return;
+      runs.push_back(rows);
+      TLogWindow* const window = toolkit.MainWindow();
+      // Window shortcuts fire in the active window.
+      QApplication::setActiveWindow(window);
+      switch (runs.size()) {
+        case 1: {
+          { std::ofstream(script.toStdString()) << "stray\n%END\n"; }
+          QTest::keyClick(window, Qt::Key_F5);
+          break;
+        }
+        case 2: {
+          auto* const view = window->findChild<velkorn::gui::TLogView*>();
+          std::unique_ptr<QMenu> menu(view->CreateContextMenu());
+          AnswerNextDialog([&](QWidget* modal) {
+            log_folder = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+            qobject_cast<QDialog*>(modal)->reject();
+          });
+          for (QAction* action : menu->actions()) {
+            if (action->text() == "Save log as...") action->trigger();
+          }
+          // What the window's drop handler emits for one dropped .pat file.
+          QMimeData data;
+          data.setUrls({QUrl::fromLocalFile(dropped)});
+          emit window->ScriptDropped(velkorn::gui::DroppedScript(&data));
+          break;
+        }
+        default:
+          timer->stop();
+          QTest::keyClick(window, Qt::Key_Escape);
+      }
+    });
+    timer->start();
+    QCOMPARE(velkorn::RunProgram(std::vector<std::string>{script.toStdString()}, toolkit), 0);
+    timer->deleteLater();
+    QCOMPARE(runs.size(), std::size_t{3});
+    QCOMPARE(runs[0], QStringList({"NOTE: %VERSION check failed at line 1", "Found end command. Parsing stopped at line 2"}));
+    QCOMPARE(runs[1], QStringList({"WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")",
+                                   "Found end command. Parsing stopped at line 2"}));
+    QCOMPARE(runs[2], QStringList({"Found end command. Parsing stopped at line 1"}));
+    QCOMPARE(log_folder, QFileInfo(script).absolutePath());
+    QVERIFY(velkorn::gui::DroppedScript(nullptr).isEmpty());
+    for (const QList<QUrl>& urls : {QList<QUrl>{QUrl::fromLocalFile(dir.filePath("game.exe"))},
+                                    QList<QUrl>{QUrl::fromLocalFile(script), QUrl::fromLocalFile(dropped)},
+                                    QList<QUrl>{QUrl("https://example.org/mod.pat")}}) {
+      QMimeData data;
+      data.setUrls(urls);
+      QVERIFY(velkorn::gui::DroppedScript(&data).isEmpty());
+    }
+  }
+
+  // The list keeps the newest row in view until the user scrolls away, and
+  // again once they scroll back to the bottom.
+  void FollowsTheNewestRowUnlessScrolledAway() {
+    TRun run;
+    auto* const view = qobject_cast<velkorn::gui::TLogView*>(run.List());
+    QScrollBar* const bar = view->verticalScrollBar();
+    const auto add = [&](int count) {
+      for (int i = 0; i < count; ++i) run.patcher.HandleIssue("row " + std::to_string(i), TSeverity::Note);
+      run.Model();  // publishes
+      QCoreApplication::processEvents();
+    };
+    add(300);
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    add(100);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!view->FollowsNewestRow());
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    const int bottom = bar->maximum();
+    add(100);
+    QVERIFY(bar->maximum() > bottom);
+    QCOMPARE(bar->value(), bar->maximum());
+  }
+
+  // A row of megabytes is drawn from its first 4,096 characters; the tooltip
+  // and the saved log keep all of it. The reason of a requester stands in
+  // the status bar while it is open.
+  void LongRowsAreCutForDrawingOnlyAndReasonsShowInTheStatusBar() {
+    TRun run;
+    const std::string long_row = "WARNING: unhandled token " + std::string(5 * 1024 * 1024, 'A');
+    run.patcher.HandleIssue(long_row, TSeverity::Warning);
+    const QModelIndex row = run.Model()->index(0);
+    QCOMPARE(row.data(Qt::DisplayRole).toString().size(), qsizetype{4096});
+    QCOMPARE(row.data(Qt::ToolTipRole).toString().size(), static_cast<qsizetype>(long_row.size()));
+    QVERIFY(row.data(Qt::DisplayRole).toString().startsWith("WARNING: unhandled token AAA"));
+
+    run.Window()->SetStatusText("Parsing patch script...");
+    QString shown;
+    AnswerNextDialog([&](QWidget* modal) {
+      shown = run.Window()->StatusText();
+      qobject_cast<QDialog*>(modal)->reject();
+    });
+    velkorn::TFileRequest request{velkorn::TRequestKind::OpenTarget, "Open \"DATA.BIN\" for patching...", "", "",
+                                  "\"DATA.BIN\" has 16 bytes, the script expects 17"};
+    QCOMPARE(run.toolkit.RequestFile(request), std::string());
+    QCOMPARE(shown, QString("\"DATA.BIN\" has 16 bytes, the script expects 17"));
+    QCOMPARE(run.Window()->StatusText(), QString("Parsing patch script..."));
   }
 };
 

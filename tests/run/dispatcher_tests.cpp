@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/entry.h"
 #include "app/patcher.h"
 #include "support/run_helpers.h"
@@ -98,6 +100,23 @@ TEST_F(TDispatcherTest, ProgramEntry) {
   EXPECT_EQ(Dump(picked.rows), "2|Found end command. Parsing stopped at line 1\n");
   EXPECT_EQ(picked.statusTexts, (std::vector<std::string>{"Parsing patch script...", "Parsing patch script...", "Done."}));
   EXPECT_EQ(picked.focus, picked.closeButton);
+}
+
+// Run again and a dropped script: the same window, the log cleared, a fresh
+// run of the script as it now is.
+TEST_F(TDispatcherTest, RunAgainAndADroppedScriptRunInTheSameWindow) {
+  const std::string first = dir.Write("first.pat", "%VERSION 1\n%END\n");
+  const std::string dropped = dir.Write("dropped.pat", "stray\n%END\n");
+  TScriptedToolkit fresh;
+  fresh.events = {{TEventKind::Other, 0}, {TEventKind::RunScript, 0}, {TEventKind::RunScript, 0, dropped},
+                  {TEventKind::WindowClose, 0}};
+  RunProgram({first}, fresh);
+  EXPECT_EQ(fresh.startedScripts, (std::vector<std::string>{first, first, dropped}));
+  EXPECT_EQ(fresh.clears, 2);
+  EXPECT_EQ(fresh.windowTitle, "Velkorn v3.1 - Message Log");
+  EXPECT_EQ(Dump(fresh.rows), "0|WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")\n"
+                              "2|Found end command. Parsing stopped at line 2\n");
+  EXPECT_EQ(std::count(fresh.statusTexts.begin(), fresh.statusTexts.end(), "Done."), 3);
 }
 
 TEST_F(TDispatcherTest, ScriptThatCannotBeRunIsOneErrorRow) {

@@ -13,6 +13,10 @@ TGadget TScriptedToolkit::CreateButton(TGadget, const std::string&, int, int, in
   return closeButton = nextGadget++;
 }
 void TScriptedToolkit::SetAnchors(TGadget, unsigned) {}
+void TScriptedToolkit::ClearRows(TGadget) {
+  rows.clear();
+  ++clears;
+}
 void TScriptedToolkit::SetIconStrip(TGadget, const std::string& url) { iconStrip = url; }
 // Rows keep the severity as its number, the one `--json` shows.
 void TScriptedToolkit::AddRow(TGadget, const std::string& text, TSeverity severity) {

@@ -45,6 +45,8 @@ class TScriptedToolkit final : public velkorn::TToolkit {
   TGadget CreateListBox(TGadget parent, int x, int y, int width, int height) override;
   TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
   void SetAnchors(TGadget gadget, unsigned anchors) override;
+  void ClearRows(TGadget listbox) override;
+  void RunStarted(const std::string& script) override { startedScripts.push_back(script); }
   void SetIconStrip(TGadget listbox, const std::string& url) override;
   void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
   void SetStatusText(TGadget window, const std::string& text) override;
@@ -64,6 +66,8 @@ class TScriptedToolkit final : public velkorn::TToolkit {
   std::vector<TRow> rows;
   std::vector<std::string> statusTexts;
   std::vector<TDialog> dialogs;
+  std::vector<std::string> startedScripts;
+  int clears = 0;  // ClearRows calls
   std::vector<std::string> notices;
   std::string iconStrip;
   TGadget focus = 0;

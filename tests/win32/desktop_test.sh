@@ -40,17 +40,20 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "desktop test: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
-mkdir "$work/demo"
-cp "$demo/demo.pat" "$demo/DEMO.EXE" "$work/demo/"
+# A folder name with a space and letters beyond ASCII: UTF-8 inside the
+# program, UTF-16 at the system's calls.
+folder="$work/démo ü"
+mkdir "$folder"
+cp "$demo/demo.pat" "$demo/DEMO.EXE" "$folder/"
 # The folder as Wine names it: the Unix root is drive Z:.
-windows_folder="Z:${work//\//\\}\\demo"
+windows_folder="Z:${folder//\//\\}"
 
-# Runs velkorn.exe on the demo (with no argument when script is empty) and
-# the driver with the steps given; both are bounded in time. Sets status (the
-# program's exit status) and leaves the driver's output in $work/driver.log.
-script=demo.pat
+# Runs velkorn.exe in the folder with the arguments in the array arguments,
+# and the driver with the steps given; both are bounded in time. Sets status
+# (the program's exit status) and leaves the driver's output in
+# $work/driver.log.
 run() {
-  (cd "$work/demo" && exec timeout -k 5 120 "$wine" "$velkorn" $script) > "$work/velkorn.log" 2>&1 &
+  (cd "$folder" && exec timeout -k 5 120 "$wine" "$velkorn" "${arguments[@]}") > "$work/velkorn.log" 2>&1 &
   local app=$!
   pids+=("$app")
   timeout -k 5 120 "$wine" "$driver" "$@" > "$work/driver.log" 2>&1 &
@@ -111,7 +114,9 @@ check_patched() {
   grep -qa "Patched by the demo." "$file" || fail "$file lacks the note in the new paragraphs"
 }
 
-# 1: save under a new name; Return on Close ends the program.
+# 1: the script by its full path; save under a new name; Return on Close
+# ends the program.
+arguments=("$windows_folder\\demo.pat")
 run confirm save PATCHED.EXE done layout rows resize 400 200 return
 expect_line "box: Check for patches that get overwritten by other patches?"
 expect_line 'requester: Save patched file "DEMO.EXE" as...'
@@ -123,26 +128,27 @@ for line in "client: 800x480" "list: 5,5 790x440" "button: 5,450 790x25" \
 done
 [ "$(grep -cxF 'focus: Button "Close"' "$work/driver.log")" -eq 2 ] || fail "Close did not have the focus at \"Done.\""
 check_rows "$windows_folder\\PATCHED.EXE"
-check_patched "$work/demo/PATCHED.EXE"
-cmp -s "$demo/DEMO.EXE" "$work/demo/DEMO.EXE" || fail "the input file was changed"
+check_patched "$folder/PATCHED.EXE"
+cmp -s "$demo/DEMO.EXE" "$folder/DEMO.EXE" || fail "the input file was changed"
 [ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after Return on Close"
 
+arguments=(demo.pat)
 # 2: keep the name filled in, the input file, and replace it; the close box
 # ends the program.
 run confirm save - done rows close
 grep -q '^replace: ' "$work/driver.log" || fail "the save requester did not ask before replacing the input"
 check_rows "$windows_folder\\DEMO.EXE"
-cmp -s "$work/demo/PATCHED.EXE" "$work/demo/DEMO.EXE" || fail "the replaced input differs from the file saved under a new name"
+cmp -s "$folder/PATCHED.EXE" "$folder/DEMO.EXE" || fail "the replaced input differs from the file saved under a new name"
 [ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
 
 # 3: no save; then the keyboard and the mouse on the log: Tab to the list,
 # Ctrl+A and Ctrl+C put every row on the clipboard, a row's tooltip is its
 # whole text, and the context menu's last entry saves the log.
-rm -f "$work/demo/PATCHED.EXE"
-cp "$demo/DEMO.EXE" "$work/demo/"
+rm -f "$folder/PATCHED.EXE"
+cp "$demo/DEMO.EXE" "$folder/"
 run confirm nosave done key tab layout key ctrl+a key ctrl+c clipboard tip 3 key shift+f10 key up key return \
   save LOG.TXT close
-[ ! -e "$work/demo/PATCHED.EXE" ] && cmp -s "$demo/DEMO.EXE" "$work/demo/DEMO.EXE" || fail "a cancelled save wrote a file"
+[ ! -e "$folder/PATCHED.EXE" ] && cmp -s "$demo/DEMO.EXE" "$folder/DEMO.EXE" || fail "a cancelled save wrote a file"
 expect_line "focus: SysListView32 \"\""
 expect_line 'requester: Save log as...'
 expect_line "filled in: velkorn-log.txt"
@@ -150,12 +156,12 @@ expected_rows "" | sed '$d' | cut -f 2 > "$work/log.txt"
 echo "Patched file was NOT saved" >> "$work/log.txt"
 sed -n 's/^clip: //p' "$work/driver.log" | diff -u "$work/log.txt" - >&2 || fail "the clipboard does not hold every row"
 expect_line "tip: $(sed -n 4p "$work/log.txt")"
-for _ in $(seq 50); do [ -f "$work/demo/LOG.TXT" ] && break; sleep 0.1; done
-diff -u "$work/log.txt" "$work/demo/LOG.TXT" >&2 || fail "the saved log differs from the rows"
+for _ in $(seq 50); do [ -f "$folder/LOG.TXT" ] && break; sleep 0.1; done
+diff -u "$work/log.txt" "$folder/LOG.TXT" >&2 || fail "the saved log differs from the rows"
 [ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
 
 # 4: started with no argument, the script is picked in the open requester.
-script=
+arguments=()
 run open demo.pat confirm nosave done rows close
 expect_line "requester: Open patch script file..."
 expect_line "status: Done."

@@ -245,7 +245,8 @@ int RunPlay(const std::vector<std::string>& arguments) {
       error);
   if (!IsDirectory(Utf8(game)))
     return UsageError(Program, "--game-dir " + Quoted(settings.gameDir) + " is not a directory");
-  const std::string dosbox = FindProgram(settings.dosbox);
+  // Absolute: the emulator starts inside the copy, not where it was named.
+  const std::string dosbox = AbsolutePath(FindProgram(settings.dosbox));
   if (dosbox.empty()) {
     return Refuse("DOSBox not found: no program " + Quoted(settings.dosbox) +
                   (settings.dosbox.find('/') == std::string::npos ? " on PATH" : "") +

@@ -217,7 +217,7 @@ void TConsoleToolkit::FileWritten(const TWriteReport& report) {
 std::string TConsoleToolkit::AnswerSave(const TFileRequest& request) {
   // "-o build/" names a folder, which is made when it is missing.
   const std::string& output = options.output;
-  if (output.back() == '/' && !IsDirectory(output)) {
+  if (!std::filesystem::path(output).has_filename() && !IsDirectory(output)) {
     std::error_code error;
     std::filesystem::create_directories(FsPath(output), error);
     if (error) {

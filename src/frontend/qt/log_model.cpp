@@ -11,6 +11,25 @@ QString DecodeRowText(std::string_view text) {
   return decoded;
 }
 
+QString ShownRowText(std::string_view text) {
+  // Four bytes at most per character; the cut goes back to the start of a
+  // UTF-8 sequence, so a valid row stays valid.
+  constexpr std::size_t MostBytes = 4 * TLogModel::ShownCharacters;
+  if (text.size() > MostBytes) {
+    std::size_t cut = MostBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut);
+  }
+  QString shown = DecodeRowText(text);
+  if (shown.size() > TLogModel::ShownCharacters) {
+    qsizetype keep = TLogModel::ShownCharacters;
+    if (shown.at(keep - 1).isHighSurrogate()) --keep;
+    shown.truncate(keep);
+  }
+  shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return shown;
+}
+
 TLogModel::TLogModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void TLogModel::Append(std::string_view text, int icon) {
@@ -18,6 +37,15 @@ void TLogModel::Append(std::string_view text, int icon) {
   textBytes.append(text);
   // Indices outside the strip's range show no icon; keep them out of int8.
   rowIcons.push_back(static_cast<std::int8_t>(icon >= 0 && icon < 127 ? icon : -1));
+}
+
+void TLogModel::Clear() {
+  beginResetModel();
+  textBytes.clear();
+  rowStarts.clear();
+  rowIcons.clear();
+  publishedRows = 0;
+  endResetModel();
 }
 
 void TLogModel::Publish() {
@@ -46,11 +74,8 @@ QVariant TLogModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= publishedRows) return {};
   const std::string_view text = Text(index.row());
   switch (role) {
-    case Qt::DisplayRole: {
-      QString shown = DecodeRowText(text);
-      shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-      return shown;
-    }
+    case Qt::DisplayRole:
+      return ShownRowText(text);
     case RawTextRole:
     case Qt::ToolTipRole:  // the whole row, also where the view elides it
       return DecodeRowText(text);

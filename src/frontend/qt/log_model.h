@@ -20,6 +20,11 @@ namespace velkorn::gui {
 // code page, and should not turn into replacement marks).
 QString DecodeRowText(std::string_view text);
 
+// The start of a row as the list draws it: at most ShownCharacters
+// characters, line feeds shown as spaces. Only the start of a long row is
+// decoded.
+QString ShownRowText(std::string_view text);
+
 class TLogModel final : public QAbstractListModel {
   Q_OBJECT
 
@@ -32,9 +37,16 @@ class TLogModel final : public QAbstractListModel {
 
   explicit TLogModel(QObject* parent = nullptr);
 
+  // Rows are drawn with at most this many characters: laying out a line of
+  // megabytes froze the window and drew it over itself. The tooltip, copy
+  // and save keep the whole row.
+  static constexpr int ShownCharacters = 4096;
+
   // Stores a row; views see it after the next Publish, so rows added in a
   // burst reach the view as one insertion.
   void Append(std::string_view text, int icon);
+  // Removes every row, published or not.
+  void Clear();
   void Publish();
   // Rows stored, published or not.
   int StoredRows() const { return static_cast<int>(rowIcons.size()); }

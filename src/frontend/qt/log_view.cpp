@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <vector>
@@ -32,7 +33,17 @@ TLogView::TLogView(QWidget* parent, TRequestFile request_file, TNotify notify_fu
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTextElideMode(Qt::ElideRight);
   setIconSize(QSize(16, 16));
+  // New rows grow the range; a list at its bottom stays there.
+  QScrollBar* const bar = verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { following = value >= bar->maximum(); });
+  connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+    if (following) bar->setValue(maximum);
+  });
+}
 
+void TLogView::Clear() {
+  logModel->Clear();
+  following = true;
 }
 
 QString TLogView::SelectedText() const {
@@ -73,7 +84,8 @@ TWriteResult TLogView::WriteLog(const std::string& path) const {
 }
 
 void TLogView::SaveLog() {
-  const std::string path = requestFile({TRequestKind::SaveFile, "Save log as...", "", "velkorn-log.txt", ""});
+  const std::string initial = logFolder.empty() ? "velkorn-log.txt" : logFolder + "/velkorn-log.txt";
+  const std::string path = requestFile({TRequestKind::SaveFile, "Save log as...", "", initial, ""});
   if (path.empty()) return;
   if (!WriteLog(path)) notify("ERROR: cannot write \"" + path + "\"");
 }
@@ -87,6 +99,12 @@ QMenu* TLogView::CreateContextMenu() {
   menu->addSeparator();
   QAction* const save = menu->addAction(tr("Save log as..."), this, &TLogView::SaveLog);
   save->setEnabled(logModel->StoredRows() > 0);
+  if (runAgain) {
+    menu->addSeparator();
+    QAction* const again = menu->addAction(tr("Run again"), this, [this] { runAgain(); });
+    again->setShortcut(QKeySequence(Qt::Key_F5));
+    again->setShortcutContext(Qt::WidgetShortcut);  // shown here; the window's F5 does the work
+  }
   return menu;
 }
 

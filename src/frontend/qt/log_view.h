@@ -28,6 +28,16 @@ class TLogView final : public QListView {
 
   TLogView(QWidget* parent, TRequestFile request_file, TNotify notify);
 
+  // "Run again" in the context menu calls this.
+  void SetRunAgain(std::function<void()> run_again) { runAgain = std::move(run_again); }
+  // The folder "Save log as..." starts in: the script's.
+  void SetLogFolder(const std::string& folder) { logFolder = folder; }
+  // Removes every row; the list follows the newest row again.
+  void Clear();
+  // True while the list keeps the newest row in view: until the user
+  // scrolls away from the bottom, and again once they scroll back.
+  bool FollowsNewestRow() const { return following; }
+
   TLogModel& Model() { return *logModel; }
 
   // The selected rows in row order, their texts as reported, one line each.
@@ -50,6 +60,9 @@ class TLogView final : public QListView {
   TLogModel* logModel = nullptr;
   TRequestFile requestFile;
   TNotify notify;
+  std::function<void()> runAgain;
+  std::string logFolder;
+  bool following = true;
 };
 
 }  // namespace velkorn::gui

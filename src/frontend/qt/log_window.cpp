@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QResizeEvent>
@@ -43,8 +47,16 @@ void TClientArea::Arrange() {
   }
 }
 
+QString DroppedScript(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile() || !url.toLocalFile().endsWith(QLatin1String(".pat"), Qt::CaseInsensitive)) return {};
+  return url.toLocalFile();
+}
+
 TLogWindow::TLogWindow(const QString& title, int client_width, int client_height) {
   setWindowTitle(title);
+  setAcceptDrops(true);
   client = new TClientArea(this);
   statusBar = new QStatusBar(this);
   statusLabel = new QLabel(statusBar);
@@ -83,6 +95,17 @@ void TLogWindow::LayOut() {
 void TLogWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   emit CloseRequested();
+}
+
+void TLogWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedScript(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TLogWindow::dropEvent(QDropEvent* event) {
+  const QString script = DroppedScript(event->mimeData());
+  if (script.isEmpty()) return;
+  event->acceptProposedAction();
+  emit ScriptDropped(script);
 }
 
 void TLogWindow::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,7 @@
 #include "platform/toolkit.h"
 
 class QLabel;
+class QMimeData;
 class QStatusBar;
 
 namespace velkorn::gui {
@@ -38,6 +39,10 @@ class TClientArea final : public QWidget {
   std::vector<TAnchored> anchored;
 };
 
+// The patch script among dropped data: exactly one local file named *.pat
+// (any letter case); "" otherwise.
+QString DroppedScript(const QMimeData* data);
+
 class TLogWindow final : public QWidget {
   Q_OBJECT
 
@@ -56,9 +61,13 @@ class TLogWindow final : public QWidget {
  signals:
   void CloseRequested();
   void Resized();
+  // A patch script (one local .pat file) was dropped on the window.
+  void ScriptDropped(const QString& path);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

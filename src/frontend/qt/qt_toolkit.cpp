@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "frontend/qt/log_model.h"
 #include "frontend/qt/log_view.h"
@@ -125,6 +126,14 @@ TGadget TQtToolkit::CreateWindow(const std::string& title, int /*x*/, int /*y*/,
   const TGadget handle = Register(window);
   connect(window, &TLogWindow::CloseRequested, this, [this, handle] { Post({TEventKind::WindowClose, handle}); });
   connect(window, &TLogWindow::Resized, this, [this, handle] { Post({TEventKind::Other, handle}); });
+  connect(window, &TLogWindow::ScriptDropped, this,
+          [this, handle](const QString& script) { Post({TEventKind::RunScript, handle, ToString(script)}); });
+  // The patcher reads these only once the run is done: Escape closes the
+  // window like Close, F5 runs the script again.
+  auto* const escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+  connect(escape, &QShortcut::activated, this, [this, handle] { Post({TEventKind::WindowClose, handle}); });
+  auto* const again = new QShortcut(QKeySequence(Qt::Key_F5), window);
+  connect(again, &QShortcut::activated, this, [this, handle] { Post({TEventKind::RunScript, handle}); });
   window->Centre();
   window->show();
   window->activateWindow();
@@ -150,6 +159,7 @@ TGadget TQtToolkit::CreateListBox(TGadget parent, int x, int y, int width, int h
   view->setGeometry(x, y, width, height);
   view->show();
   const TGadget handle = Register(view);
+  view->SetRunAgain([this, handle] { Post({TEventKind::RunScript, handle}); });
   connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this, handle] { Post({TEventKind::Other, handle}); });
   connect(view, &QAbstractItemView::clicked, this, [this, handle] { Post({TEventKind::Other, handle}); });
@@ -190,6 +200,17 @@ void TQtToolkit::AddRow(TGadget listbox, const std::string& text, TSeverity seve
   if (!view) return;
   view->Model().Append(text, IconOf(severity));
   KeepResponsive();
+}
+
+void TQtToolkit::ClearRows(TGadget listbox) {
+  if (TLogView* const view = ListView(listbox)) view->Clear();
+}
+
+void TQtToolkit::RunStarted(const std::string& script) {
+  const QString folder = QFileInfo(ToQString(script)).absolutePath();
+  for (const QPointer<TLogView>& view : listViews) {
+    if (view) view->SetLogFolder(ToString(folder));
+  }
 }
 
 void TQtToolkit::SetStatusText(TGadget window, const std::string& text) {
@@ -254,6 +275,16 @@ bool TQtToolkit::Confirm(const std::string& text) {
 
 std::string TQtToolkit::RequestFile(const TFileRequest& request) {
   PublishRows();
+  // Why the requester comes up stands in the status bar while it is open.
+  TLogWindow* const window = MainWindow();
+  const QString status = window ? window->StatusText() : QString();
+  if (window && !request.reason.empty()) window->SetStatusText(ToQString(request.reason));
+  const std::string chosen = AskForFile(request);
+  if (window && !request.reason.empty()) window->SetStatusText(status);
+  return chosen;
+}
+
+std::string TQtToolkit::AskForFile(const TFileRequest& request) {
   QFileDialog dialog(DialogParent(), ToQString(request.prompt));
   dialog.setAcceptMode(request.IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   // A save requester asks before it replaces a file (the dialog's default).

@@ -40,6 +40,8 @@ class TQtToolkit final : public QObject, public TToolkit {
   TGadget CreateListBox(TGadget parent, int x, int y, int width, int height) override;
   TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
   void SetAnchors(TGadget gadget, unsigned anchors) override;
+  void ClearRows(TGadget listbox) override;
+  void RunStarted(const std::string& script) override;
   void SetIconStrip(TGadget listbox, const std::string& url) override;
   void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
   void SetStatusText(TGadget window, const std::string& text) override;
@@ -73,6 +75,8 @@ class TQtToolkit final : public QObject, public TToolkit {
   QWidget* ClientOf(TGadget parent) const;
   QWidget* DialogParent() const;
   void Post(TEvent event);
+  // The file dialog of RequestFile.
+  std::string AskForFile(const TFileRequest& request);
   void PublishRows();
   // Repaints now and then during a long run, so the window does not look hung.
   void KeepResponsive();

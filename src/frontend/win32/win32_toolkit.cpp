@@ -494,29 +494,45 @@ std::string TWin32Toolkit::RequestFile(const TFileRequest& request) {
   return Narrow(path.data());
 }
 
+std::vector<std::size_t> TWin32Toolkit::SelectedRows(const TGadgetRecord& list) const {
+  std::vector<std::size_t> rows;
+  const int selected = ListView_GetSelectedCount(list.hwnd);
+  if (selected <= 0) return rows;
+  rows.reserve(static_cast<std::size_t>(selected));
+  if (selected == list.shownRows) {
+    // Everything (Ctrl+A): no need to ask the view row by row.
+    for (int row = 0; row < selected; ++row) rows.push_back(static_cast<std::size_t>(row));
+    return rows;
+  }
+  for (int row = ListView_GetNextItem(list.hwnd, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(list.hwnd, row, LVNI_SELECTED)) {
+    rows.push_back(static_cast<std::size_t>(row));
+  }
+  return rows;
+}
+
 std::string TWin32Toolkit::SelectedText(TGadget listbox) const {
   const TGadgetRecord* list = Find(listbox, TKind::ListBox);
   if (!list) return {};
+  const std::vector<std::size_t> rows = SelectedRows(*list);
   std::string text;
-  bool first = true;
-  for (int row = ListView_GetNextItem(list->hwnd, -1, LVNI_SELECTED); row >= 0;
-       row = ListView_GetNextItem(list->hwnd, row, LVNI_SELECTED)) {
-    if (!first) text += '\n';
-    first = false;
-    text += list->rows->Text(static_cast<std::size_t>(row));
+  for (const std::size_t row : rows) {
+    if (row != rows.front()) text += '\n';
+    text += list->rows->Text(row);
   }
   return text;
 }
 
 void TWin32Toolkit::CopySelection(TGadget listbox) {
   const TGadgetRecord* list = Find(listbox, TKind::ListBox);
-  if (!list || ListView_GetSelectedCount(list->hwnd) == 0) return;
+  if (!list) return;
+  const std::vector<std::size_t> rows = SelectedRows(*list);
+  if (rows.empty()) return;
   // Each row decoded on its own: one Latin-1 row leaves the others UTF-8.
   std::wstring text;
-  for (int row = ListView_GetNextItem(list->hwnd, -1, LVNI_SELECTED); row >= 0;
-       row = ListView_GetNextItem(list->hwnd, row, LVNI_SELECTED)) {
-    if (!text.empty()) text += L"\r\n";
-    text += WithCrLf(DecodeRowText(list->rows->Text(static_cast<std::size_t>(row))));
+  for (const std::size_t row : rows) {
+    if (row != rows.front()) text += L"\r\n";
+    text += WithCrLf(DecodeRowText(list->rows->Text(row)));
   }
   if (!OpenClipboard(GetAncestor(list->hwnd, GA_ROOT))) return;
   EmptyClipboard();
@@ -748,7 +764,12 @@ LRESULT TWin32Toolkit::HandleListNotify(TGadgetRecord& list, NMHDR* header) {
     case LVN_KEYDOWN: {
       const WORD key = reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey;
       if (GetKeyState(VK_CONTROL) < 0 && key == 'A') {
+        // Without redrawing on the way: a list view that selects row by row
+        // (Wine's) would otherwise repaint for each of a million rows.
+        SendMessageW(list.hwnd, WM_SETREDRAW, FALSE, 0);
         ListView_SetItemState(list.hwnd, -1, LVIS_SELECTED, LVIS_SELECTED);
+        SendMessageW(list.hwnd, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list.hwnd, nullptr, TRUE);
       } else if (GetKeyState(VK_CONTROL) < 0 && (key == 'C' || key == VK_INSERT)) {
         CopySelection(handle);
       }
@@ -756,7 +777,12 @@ LRESULT TWin32Toolkit::HandleListNotify(TGadgetRecord& list, NMHDR* header) {
     }
     case LVN_ITEMCHANGED:
     case LVN_ODSTATECHANGED:
-    case NM_CLICK: Post({TEventKind::Other, handle}); return 0;
+    case NM_CLICK:
+      // One event for a burst: selecting all rows may report each of them.
+      if (events.empty() || events.back().kind != TEventKind::Other || events.back().source != handle) {
+        Post({TEventKind::Other, handle});
+      }
+      return 0;
     default: return 0;
   }
 }

@@ -89,6 +89,8 @@ class TWin32Toolkit final : public TToolkit {
   LRESULT HandleMessage(TGadget window, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleListNotify(TGadgetRecord& list, NMHDR* header);
   void ShowContextMenu(TGadget listbox, LPARAM position);
+  // The selected rows in row order.
+  std::vector<std::size_t> SelectedRows(const TGadgetRecord& list) const;
   HWND CreateRowTip(HWND list);
   // Shows the tip of the row at the point (client coordinates of the list).
   void ShowRowTip(TGadgetRecord& list, POINT at);
