@@ -57,7 +57,8 @@ TEST(VelkornCliChanges, DemoChangesAreWhatAByteComparisonOfTheFilesFinds) {
                        Hex(after, start, at) + "\"");
   }
   const std::string document = ReadText(dir.File("demo/changes.json"));
-  EXPECT_NE(document.find("{\"name\": \"DEMO.EXE\", \"readFrom\": \"" + InJson(NativePath(dir.File("demo/DEMO.EXE"))) +
+  EXPECT_NE(document.find("{\"name\": \"DEMO.EXE\", \"readFrom\": \"" +
+                          InJson(NativePath(dir.File("demo/DEMO.EXE"))) +
                           "\", \"savedTo\": \"out/DEMO.EXE\", \"executable\": true, \"sizeBefore\": " +
                           std::to_string(before.size()) + ", \"sizeAfter\": " + std::to_string(after.size()) +
                           ", \"insertedBytes\": " + std::to_string(inserted) + ", \"changes\": ["),

@@ -37,8 +37,10 @@ TCliRun Play(const TTempDir& dir, std::vector<std::string> arguments) {
   run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
   run.directory = dir.Path();
   // The copy goes to the temporary folder: TMPDIR names it on POSIX, TMP on Windows.
-  run.environment = {
-      {"RECORD_DIR", dir.Path()}, {"TMPDIR", dir.File("tmp")}, {"TMP", dir.File("tmp")}, {"TEMP", dir.File("tmp")}};
+  run.environment = {{"RECORD_DIR", dir.Path()},
+                     {"TMPDIR", dir.File("tmp")},
+                     {"TMP", dir.File("tmp")},
+                     {"TEMP", dir.File("tmp")}};
   std::filesystem::create_directories(dir.File("tmp"));
   return run;
 }
@@ -53,7 +55,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(VelkornCliPlay, RunsTheScriptOnACopyAndStartsTheEmulatorThere) {
-  if (!HasHostShell()) GTEST_SKIP() << "the stand-in for DOSBox is a shell script, and " << NoHostShellReason();
+  if (!HasHostShell())
+    GTEST_SKIP() << "the stand-in for DOSBox is a shell script, and " << NoHostShellReason();
   TTempDir dir;
   std::filesystem::copy(SourceDir + "/examples/demo", dir.File("game"));
   const std::vector<std::uint8_t> original = ReadBytes(dir.File("game/DEMO.EXE"));

@@ -178,8 +178,7 @@ int PlayInCopy(TPlaySettings& settings, const fs::path& game, const fs::path& co
                const std::string& dosbox) {
   std::error_code error;
   if (!CopyFolder(game, copy, error)) {
-    return Refuse("cannot copy " + Quoted(Utf8(game)) + " to " + Quoted(Utf8(copy)) + ": " +
-                  error.message());
+    return Refuse("cannot copy " + Quoted(Utf8(game)) + " to " + Quoted(Utf8(copy)) + ": " + error.message());
   }
   fs::path script_copy = copy / script.filename();
   if (IsInside(script, game)) {
@@ -241,8 +240,7 @@ int RunPlay(const std::vector<std::string>& arguments) {
   std::error_code error;
   const fs::path script = fs::weakly_canonical(fs::absolute(FsPath(scripts[0]), error), error);
   const fs::path game = fs::weakly_canonical(
-      fs::absolute(settings.gameDir.empty() ? script.parent_path() : FsPath(settings.gameDir), error),
-      error);
+      fs::absolute(settings.gameDir.empty() ? script.parent_path() : FsPath(settings.gameDir), error), error);
   if (!IsDirectory(Utf8(game)))
     return UsageError(Program, "--game-dir " + Quoted(settings.gameDir) + " is not a directory");
   // Absolute: the emulator starts inside the copy, not where it was named.
