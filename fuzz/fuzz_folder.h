@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include "app/entry.h"
+#include "app/patcher.h"
+#include "support/mz_writer.h"
 #include "support/scripted_toolkit.h"
 
 namespace velkorn::fuzz {
@@ -61,7 +63,23 @@ inline void CancelQuietly(const test::TDialog&) {}
 inline void RunScriptText(const std::uint8_t* data, std::size_t size, test::TScriptedToolkit& toolkit) {
   Put("script.pat", data, size);
   if (size == 0) Put("script.pat", "\n");
-  RunProgram({Folder() + "script.pat"}, toolkit);
+  // Straight to the dispatcher: the program entry refuses a file with a
+  // zero byte or an "MZ" at its start as a script, and the fuzzer is after
+  // what the dispatcher makes of any bytes.
+  TPatcher patcher(toolkit);
+  patcher.ParsePatchFile(Folder() + "script.pat");
+  patcher.ShowLoop();
+}
+
+// A small executable with two relocations and a data file, for the file
+// commands of a fuzzed script.
+inline void PutGameAndData() {
+  test::TMzLayout layout;
+  layout.image = test::PatternImage(2048);
+  layout.relocations = {{0x10, 0x0}, {0x20, 0x1}};
+  const auto game = test::BuildMz(layout);
+  Put("GAME.EXE", game.data(), game.size());
+  Put("DATA.BIN", std::string(300, 'd'));
 }
 
 // Splits the input at its first zero byte: the part before it (all of the

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # make screenshot: runs velkorn on the bundled demo under a virtual X server
 # with a small window manager, answers its boxes as a user would (OK to the
-# overlap check, Cancel to the save requester, so nothing is written), and
-# writes a PNG of the message-log window once the run is done.
+# overlap check, a new name in the save requester: the patched file is saved
+# in the scratch copy), and writes a PNG of the message-log window once the
+# run is done.
 #
 # Usage: tools/screenshot.sh [BUILD_DIR] [OUTPUT]   (build, docs/screenshot.png)
 set -euo pipefail
@@ -34,7 +35,19 @@ openbox > /dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
 
-(cd "$work" && exec env -u QT_QPA_PLATFORM "$build/velkorn" demo.pat) > "$work/velkorn.log" 2>&1 &
+# The picture shows the path the file was saved to: where the system allows
+# a private mount namespace, the run happens in /mnt/mods/demo (a tmpfs of
+# its own, gone afterwards), so no path of the machine that made the picture
+# is in it; elsewhere in the scratch copy.
+private=0
+unshare -rm true 2> /dev/null && private=1
+if [ "$private" -eq 1 ]; then
+  (exec env -u QT_QPA_PLATFORM unshare -rm sh -c \
+    'mount -t tmpfs none /mnt && mkdir -p /mnt/mods/demo && cp "$1/demo.pat" "$1/DEMO.EXE" /mnt/mods/demo/ &&
+     cd /mnt/mods/demo && exec "$2" demo.pat' _ "$work" "$build/velkorn") > "$work/velkorn.log" 2>&1 &
+else
+  (cd "$work" && exec env -u QT_QPA_PLATFORM "$build/velkorn" demo.pat) > "$work/velkorn.log" 2>&1 &
+fi
 app=$!
 pids+=("$app")
 
@@ -44,12 +57,19 @@ quiet=0
 for _ in $(seq 300); do
   kill -0 "$app" 2> /dev/null || { echo "screenshot: velkorn ended early" >&2; cat "$work/velkorn.log" >&2; exit 1; }
   box=$(xdotool search --onlyvisible --name '^Velkorn v3\.1$' 2> /dev/null | head -1 || true)
-  save=$(xdotool search --onlyvisible --name '^(Save|Dump|Open) ' 2> /dev/null | head -1 || true)
+  save=$(xdotool search --onlyvisible --name '^Save patched file ' 2> /dev/null | head -1 || true)
+  other=$(xdotool search --onlyvisible --name '^(Dump|Open) ' 2> /dev/null | head -1 || true)
   if [ -n "$box" ]; then
     xdotool windowactivate --sync "$box" key Return
     quiet=0
   elif [ -n "$save" ]; then
-    xdotool windowactivate --sync "$save" key Escape
+    # The name field has the focus: a new name, so nothing is replaced.
+    xdotool windowactivate --sync "$save" key ctrl+a type --delay 20 "DEMO-PATCHED.EXE"
+    sleep 0.3
+    xdotool key Return
+    quiet=0
+  elif [ -n "$other" ]; then
+    xdotool windowactivate --sync "$other" key Escape
     quiet=0
   elif xdotool search --onlyvisible --name ' - Message Log$' > /dev/null 2>&1; then
     quiet=$((quiet + 1))
@@ -57,6 +77,10 @@ for _ in $(seq 300); do
   fi
   sleep 0.2
 done
+if [ "$private" -eq 0 ] && [ ! -s "$work/DEMO-PATCHED.EXE" ]; then
+  echo "screenshot: the patched file was not saved" >&2
+  exit 1
+fi
 window=$(xdotool search --onlyvisible --name ' - Message Log$' | head -1)
 xdotool windowactivate --sync "$window"
 sleep 0.5

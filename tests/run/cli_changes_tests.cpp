@@ -43,7 +43,8 @@ TEST(VelkornCliChanges, DemoChangesAreWhatAByteComparisonOfTheFilesFinds) {
   ASSERT_GT(after.size(), before.size());
   const std::size_t inserted = after.size() - before.size();
 
-  std::vector<std::string> expected = {"{\"offset\": 0, \"old\": \"\", \"new\": \"" + Hex(after, 0, inserted) + "\""};
+  std::vector<std::string> expected = {"{\"offset\": 0, \"old\": \"\", \"new\": \"" +
+                                       Hex(after, 0, inserted) + "\""};
   for (std::size_t at = inserted; at < after.size();) {
     if (after[at] == before[at - inserted]) {
       ++at;
@@ -52,10 +53,12 @@ TEST(VelkornCliChanges, DemoChangesAreWhatAByteComparisonOfTheFilesFinds) {
     const std::size_t start = at;
     while (at < after.size() && after[at] != before[at - inserted]) ++at;
     expected.push_back("{\"offset\": " + std::to_string(start) + ", \"old\": \"" +
-                       Hex(before, start - inserted, at - inserted) + "\", \"new\": \"" + Hex(after, start, at) + "\"");
+                       Hex(before, start - inserted, at - inserted) + "\", \"new\": \"" +
+                       Hex(after, start, at) + "\"");
   }
   const std::string document = ReadText(dir.File("demo/changes.json"));
-  EXPECT_NE(document.find("{\"name\": \"DEMO.EXE\", \"readFrom\": \"" + dir.File("demo/DEMO.EXE") +
+  EXPECT_NE(document.find("{\"name\": \"DEMO.EXE\", \"readFrom\": \"" +
+                          InJson(NativePath(dir.File("demo/DEMO.EXE"))) +
                           "\", \"savedTo\": \"out/DEMO.EXE\", \"executable\": true, \"sizeBefore\": " +
                           std::to_string(before.size()) + ", \"sizeAfter\": " + std::to_string(after.size()) +
                           ", \"insertedBytes\": " + std::to_string(inserted) + ", \"changes\": ["),
@@ -92,18 +95,21 @@ TEST(VelkornCliChanges, WholeDocumentOfTwoDataFilesAndACheck) {
   const TCliResult run = RunCli({"--changes", "ch.json", "-o", "out/", script}, dir.Path());
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   const std::string saved = ReadText(dir.File("ch.json"));
-  EXPECT_EQ(saved,
-            "{\"files\": [\n"
-            "  {\"name\": \"old.bin\", \"readFrom\": \"" + dir.File("old.bin") +
-                "\", \"savedTo\": \"out/old.bin\", \"executable\": false, \"sizeBefore\": 8, \"sizeAfter\": 8, "
-                "\"insertedBytes\": 0, \"changes\": [\n"
-                "    {\"offset\": 1, \"old\": \"4243\", \"new\": \"7879\", \"lines\": [2, 3]}\n"
-                "  ]},\n"
-                "  {\"name\": \"new.bin\", \"readFrom\": null, \"savedTo\": \"out/new.bin\", \"executable\": false, "
-                "\"sizeBefore\": 4, \"sizeAfter\": 4, \"insertedBytes\": 0, \"changes\": [\n"
-                "    {\"offset\": 2, \"old\": \"00\", \"new\": \"FF\", \"lines\": [6]}\n"
-                "  ]}\n"
-                "]}\n");
+  EXPECT_EQ(
+      saved,
+      "{\"files\": [\n"
+      "  {\"name\": \"old.bin\", \"readFrom\": \"" +
+          InJson(NativePath(dir.File("old.bin"))) +
+          "\", \"savedTo\": \"out/old.bin\", \"executable\": false, \"sizeBefore\": 8, \"sizeAfter\": 8, "
+          "\"insertedBytes\": 0, \"changes\": [\n"
+          "    {\"offset\": 1, \"old\": \"4243\", \"new\": \"7879\", \"lines\": [2, 3]}\n"
+          "  ]},\n"
+          "  {\"name\": \"new.bin\", \"readFrom\": null, \"savedTo\": \"out/new.bin\", \"executable\": "
+          "false, "
+          "\"sizeBefore\": 4, \"sizeAfter\": 4, \"insertedBytes\": 0, \"changes\": [\n"
+          "    {\"offset\": 2, \"old\": \"00\", \"new\": \"FF\", \"lines\": [6]}\n"
+          "  ]}\n"
+          "]}\n");
 
   // check records the same changes, with nothing saved.
   const TCliResult check = RunCli({"check", "--changes", "checked.json", script}, dir.Path());

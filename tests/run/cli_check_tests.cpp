@@ -32,14 +32,10 @@ TEST(VelkornCliCheck, StatusCountsErrorRowsButNotTheSavesItDeclines) {
     std::vector<std::string> arguments;
     int status;
   } cases[] = {
-      {{"check", clean}, 0},
-      {{"check", "--strict", clean}, 0},
-      {{"check", warned}, 0},
-      {{"check", warned, "--strict"}, 1},
-      {{"check", failed}, 1},
-      {{"check", "-q", "--json", failed}, 1},
-      {{"check"}, 2},
-      {{"check", "-o", dir.File("out"), clean}, 2},
+      {{"check", clean}, 0},  {{"check", "--strict", clean}, 0},
+      {{"check", warned}, 0}, {{"check", warned, "--strict"}, 1},
+      {{"check", failed}, 1}, {{"check", "-q", "--json", failed}, 1},
+      {{"check"}, 2},         {{"check", "-o", dir.File("out"), clean}, 2},
       {{"check", exe}, 2},
   };
   const std::set<std::string> before = Entries(dir.Path());
@@ -51,8 +47,9 @@ TEST(VelkornCliCheck, StatusCountsErrorRowsButNotTheSavesItDeclines) {
     EXPECT_EQ(result.status, test.status) << result.out << result.err;
     EXPECT_EQ(Entries(dir.Path()), before);  // nothing written, nothing created
   }
-  EXPECT_EQ(RunCli({"check", exe}).err,
-            "velkorn-cli check: \"" + exe + "\" looks like an executable or binary file, not a patch script\n");
+  EXPECT_EQ(
+      RunCli({"check", exe}).err,
+      "velkorn-cli check: \"" + exe + "\" looks like an executable or binary file, not a patch script\n");
   EXPECT_EQ(RunCli({"check", "-o", "x", clean}).err,
             "velkorn-cli check: unknown option '-o'\nTry 'velkorn-cli check --help' for more information.\n");
 }
@@ -66,13 +63,14 @@ TEST(VelkornCliCheck, OnTheDemoPrintsTheRowsOfARunAndWritesNothing) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   std::string overwritten;
-  for (const char* letters[] = {"$45 (=69) to value $50 (=80 ='P'). Offset has already been patched to $70 (=112 ='p')",
-                                "$46 (=70) to value $41 (=65 ='A'). Offset has already been patched to $61 (=97 ='a')",
-                                "$47 (=71) to value $54 (=84 ='T'). Offset has already been patched to $74 (=116 ='t')",
-                                "$48 (=72) to value $43 (=67 ='C'). Offset has already been patched to $63 (=99 ='c')",
-                                "$49 (=73) to value $48 (=72 ='H'). Offset has already been patched to $68 (=104 ='h')",
-                                "$4A (=74) to value $45 (=69 ='E'). Offset has already been patched to $65 (=101 ='e')",
-                                "$4B (=75) to value $44 (=68 ='D'). Offset has already been patched to $64 (=100 ='d')"};
+  for (const char* letters[] =
+           {"$45 (=69) to value $50 (=80 ='P'). Offset has already been patched to $70 (=112 ='p')",
+            "$46 (=70) to value $41 (=65 ='A'). Offset has already been patched to $61 (=97 ='a')",
+            "$47 (=71) to value $54 (=84 ='T'). Offset has already been patched to $74 (=116 ='t')",
+            "$48 (=72) to value $43 (=67 ='C'). Offset has already been patched to $63 (=99 ='c')",
+            "$49 (=73) to value $48 (=72 ='H'). Offset has already been patched to $68 (=104 ='h')",
+            "$4A (=74) to value $45 (=69 ='E'). Offset has already been patched to $65 (=101 ='e')",
+            "$4B (=75) to value $44 (=68 ='D'). Offset has already been patched to $64 (=100 ='d')"};
        const char* letter : letters) {
     overwritten += std::string("    WARNING: Trying to patch offset ") + letter + " before\n";
   }

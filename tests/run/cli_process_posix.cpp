@@ -65,7 +65,6 @@ TCliResult RunCli(const TCliRun& run) {
   return {ExitStatus(wait_status), ReadText(out), ReadText(err)};
 }
 
-
 TPtySession::TPtySession(const TCliRun& run) {
   // Wide enough that no prompt wraps.
   winsize size = {};

@@ -46,7 +46,9 @@ std::wstring Quoted(const std::wstring& argument) {
 // NAME=VALUE strings. Windows takes names without regard to case.
 std::wstring EnvironmentBlock(const TCliRun& run) {
   struct TFold {
-    bool operator()(const std::wstring& a, const std::wstring& b) const { return _wcsicmp(a.c_str(), b.c_str()) < 0; }
+    bool operator()(const std::wstring& a, const std::wstring& b) const {
+      return _wcsicmp(a.c_str(), b.c_str()) < 0;
+    }
   };
   std::map<std::wstring, std::wstring, TFold> variables;
   wchar_t* strings = ::GetEnvironmentStringsW();
@@ -70,8 +72,8 @@ std::wstring EnvironmentBlock(const TCliRun& run) {
 
 HANDLE Inheritable(const std::string& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  const HANDLE handle = ::CreateFileW(Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
   return handle;
 }

@@ -23,18 +23,29 @@ TEST(RequesterReason, SaysWhyTheFileWasNotTaken) {
     std::string script;
     std::string reason;  // "DIR/" stands for the folder of the script
   } cases[] = {
-      {"wrong size", {{"DATA.BIN", std::vector<std::uint8_t>(16)}}, "%FILE DATA.BIN 17\n%END\n",
+      {"wrong size",
+       {{"DATA.BIN", std::vector<std::uint8_t>(16)}},
+       "%FILE DATA.BIN 17\n%END\n",
        "\"DATA.BIN\" has 16 bytes, the script expects 17"},
-      {"missing", {}, "%FILE MISSING.BIN 17\n%END\n",
+      {"missing",
+       {},
+       "%FILE MISSING.BIN 17\n%END\n",
        "no file \"MISSING.BIN\" in the current folder or next to the script"},
       {"two candidates",
        {{"KEEN4E.EXE", ExecutableOfImageSize(251712)}, {"KEEN4X.EXE", ExecutableOfImageSize(251712)}},
-       "%EXT CK4\n%END\n", "2 files fit \"KEEN4*.EXE\"; choose one"},
-      {"unknown release", {{"KEEN4E.EXE", ExecutableOfImageSize(12345)}}, "%EXT CK4\n%END\n",
+       "%EXT CK4\n%END\n",
+       "2 files fit \"KEEN4*.EXE\"; choose one"},
+      {"unknown release",
+       {{"KEEN4E.EXE", ExecutableOfImageSize(12345)}},
+       "%EXT CK4\n%END\n",
        "\"DIR/KEEN4E.EXE\" has a load image of 12345 bytes, which is no release of CK4 in the catalogue"},
-      {"not an executable", {{"GAME.EXE", std::vector<std::uint8_t>(40, 'x')}}, "%EXEFILE GAME.EXE -1\n%END\n",
+      {"not an executable",
+       {{"GAME.EXE", std::vector<std::uint8_t>(40, 'x')}},
+       "%EXEFILE GAME.EXE -1\n%END\n",
        "\"GAME.EXE\" is not a DOS executable"},
-      {"source to copy in", {}, "%MAKEFILE a.bin 4\n%PATCHFILE 0 GONE.BIN\n%END\n",
+      {"source to copy in",
+       {},
+       "%MAKEFILE a.bin 4\n%PATCHFILE 0 GONE.BIN\n%END\n",
        "no file \"GONE.BIN\" in the current folder or next to the script"},
   };
   for (const auto& test : cases) {
@@ -50,7 +61,8 @@ TEST(RequesterReason, SaysWhyTheFileWasNotTaken) {
     RunScript(dir, test.script, toolkit);
     ASSERT_FALSE(toolkit.dialogs.empty());
     std::string reason = test.reason;
-    if (const std::size_t at = reason.find("DIR/"); at != std::string::npos) reason.replace(at, 3, dir.Path());
+    if (const std::size_t at = reason.find("DIR/"); at != std::string::npos)
+      reason.replace(at, 3, dir.Path());
     EXPECT_EQ(toolkit.dialogs.front().reason, reason);
   }
 }
@@ -64,9 +76,10 @@ TEST(RequesterReason, ConsoleTellsReasonsAndVersionSlipsOnStandardError) {
   const std::string data = dir.Write("data.pat", "%FILE DATA.BIN 17\n%END\n");
   const TCliResult cancelled = RunCli({"-q", data}, dir.Path());
   EXPECT_EQ(cancelled.out, "error: User aborted Open \"DATA.BIN\" dialog\n");
-  EXPECT_EQ(cancelled.err,
-            "velkorn-cli: \"DATA.BIN\" has 16 bytes, the script expects 17; the requester counts as cancelled (use "
-            "--open PATH)\n");
+  EXPECT_EQ(
+      cancelled.err,
+      "velkorn-cli: \"DATA.BIN\" has 16 bytes, the script expects 17; the requester counts as cancelled (use "
+      "--open PATH)\n");
 
   dir.Write("KDREAMS.EXE", ExecutableOfImageSize(static_cast<std::size_t>(Kdr113.imageBytes)));
   const std::string slip = dir.Write("slip.pat", "%EXT KDR\n%version 1.4\n%PATCH 0 1\n%VERSION 1.13\n%END\n");

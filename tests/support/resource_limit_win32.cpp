@@ -6,7 +6,8 @@ namespace velkorn::test {
 bool HasResourceLimits() { return false; }
 
 const char* NoResourceLimitsReason() {
-  return "Windows has no per-process limit on file size or address space to make a write or an allocation fail";
+  return "Windows has no per-process limit on file size or address space to make a write or an allocation "
+         "fail";
 }
 
 TFileSizeLimit::TFileSizeLimit(std::int64_t) {}

@@ -46,6 +46,12 @@ std::string TTempDir::Write(const std::string& name, const std::vector<std::uint
 
 std::string NativePath(const std::string& path) { return std::filesystem::path(path).make_preferred().string(); }
 
+std::string InJson(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return escaped;
+}
+
 bool FileSystemIgnoresCase() {
   static const bool ignores = [] {
     const TTempDir probe;

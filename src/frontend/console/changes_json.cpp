@@ -35,10 +35,11 @@ std::string FormatChanges(const std::vector<TFileChanges>& files) {
     const TFileChanges& file = files[f];
     text += f == 0 ? "\n" : ",\n";
     text += "  {\"name\": " + JsonString(file.name) + ", \"readFrom\": " + OrNull(file.readFrom) +
-            ", \"savedTo\": " + OrNull(file.savedTo) + ", \"executable\": " + (file.executable ? "true" : "false") +
-            ", \"sizeBefore\": " + std::to_string(file.sizeBefore) + ", \"sizeAfter\": " +
-            std::to_string(file.sizeAfter) + ", \"insertedBytes\": " + std::to_string(file.insertedBytes) +
-            ", \"changes\": [";
+            ", \"savedTo\": " + OrNull(file.savedTo) +
+            ", \"executable\": " + (file.executable ? "true" : "false") +
+            ", \"sizeBefore\": " + std::to_string(file.sizeBefore) +
+            ", \"sizeAfter\": " + std::to_string(file.sizeAfter) +
+            ", \"insertedBytes\": " + std::to_string(file.insertedBytes) + ", \"changes\": [";
     for (std::size_t r = 0; r < file.ranges.size(); ++r) {
       const TChangedRange& range = file.ranges[r];
       text += r == 0 ? "\n" : ",\n";

@@ -16,7 +16,8 @@ std::string JsonString(const std::string& text) {
   for (std::size_t at = 0; at < text.size(); ++at) {
     // Runs of characters that need no escape are copied at once.
     const auto run_end = static_cast<std::size_t>(
-        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), needs_escape) - text.begin());
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), needs_escape) -
+        text.begin());
     row.append(text, at, run_end - at);
     at = run_end;
     if (at == text.size()) break;

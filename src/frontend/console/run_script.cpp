@@ -167,6 +167,25 @@ bool WriteChanges(const TRunSettings& settings, const TConsoleToolkit& toolkit) 
   return false;
 }
 
+struct TRunOutcome {
+  int errorRows = 0;
+  int warningRows = 0;  // and advice
+  int refusedWrites = 0;
+  bool changesWritten = true;
+};
+
+// The run of a script on the console, as the settings say, and the --changes
+// document after it.
+TRunOutcome RunOnConsole(TRunSettings& settings, const std::string& script) {
+  TConsoleOptions& console = settings.console;
+  console.color = !console.json && UseColor(settings.noColor);
+  console.interactive = StdinIsTerminal();
+  console.liveRows = StdoutIsTerminal();
+  TConsoleToolkit toolkit(console, stdout, stderr);
+  RunProgram({script}, toolkit);
+  return {toolkit.ErrorRows(), toolkit.WarningRows(), toolkit.RefusedWrites(), WriteChanges(settings, toolkit)};
+}
+
 }  // namespace
 
 int RunScript(const std::vector<std::string>& arguments) {
@@ -186,13 +205,8 @@ int RunScript(const std::vector<std::string>& arguments) {
     return UsageError(program, "--dump-dir " + Quoted(console.dumpDir) + " is not a directory");
   }
   if (const int status = CheckScriptArgument(program, script); status != 0) return status;
-  console.color = !console.json && UseColor(settings.noColor);
-  console.interactive = StdinIsTerminal();
-  console.liveRows = StdoutIsTerminal();
-  TConsoleToolkit toolkit(console, stdout, stderr);
-  RunProgram({script}, toolkit);
-  const bool written = WriteChanges(settings, toolkit);
-  return toolkit.ErrorRows() > 0 || toolkit.RefusedWrites() > 0 || !written ? 1 : 0;
+  const TRunOutcome outcome = RunOnConsole(settings, script);
+  return outcome.errorRows > 0 || outcome.refusedWrites > 0 || !outcome.changesWritten ? 1 : 0;
 }
 
 // velkorn-cli check --strict mymod.pat
@@ -207,15 +221,10 @@ int RunCheck(const std::vector<std::string>& arguments) {
   };
   if (const auto status = ReadRunCommandLine(program, arguments, options, CheckUsage, settings, script)) return *status;
   if (const int status = CheckScriptArgument(program, script); status != 0) return status;
-  TConsoleOptions& console = settings.console;
-  console.writes = TWritePolicy::Never;
-  console.color = !console.json && UseColor(settings.noColor);
-  console.interactive = StdinIsTerminal();
-  console.liveRows = StdoutIsTerminal();
-  TConsoleToolkit toolkit(console, stdout, stderr);
-  RunProgram({script}, toolkit);
-  const bool written = WriteChanges(settings, toolkit);
-  const bool failed = toolkit.ErrorRows() > 0 || (settings.strict && toolkit.WarningRows() > 0) || !written;
+  settings.console.writes = TWritePolicy::Never;
+  const TRunOutcome outcome = RunOnConsole(settings, script);
+  const bool failed =
+      outcome.errorRows > 0 || (settings.strict && outcome.warningRows > 0) || !outcome.changesWritten;
   return failed ? 1 : 0;
 }
 
