@@ -160,7 +160,7 @@ windows:
 windows-test: deps windows
 	$(MAKE) $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target velkorn-cli
-	mkdir -p $(WIN_BUILD)/wine
+	mkdir -p "$(abspath $(WIN_BUILD))/wine"
 	$(WINE_ENV) $(WINESERVER) -p
 	$(WINE_ENV) $(WINE64) wineboot --init >/dev/null 2>&1 || true
 	cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS) -E '^velkorn_desktop'; \
