@@ -25,7 +25,8 @@ std::wstring Widen(const std::string& text) {
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return {};
   const int length = static_cast<int>(text.size());
-  const int narrow_length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  const int narrow_length =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
   if (narrow_length <= 0) return {};
   std::string narrow(static_cast<std::size_t>(narrow_length), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), narrow_length, nullptr, nullptr);

@@ -12,18 +12,22 @@
 # the open requester.
 #
 # Usage: desktop_test.sh WINE VELKORN_EXE DRIVER_EXE DEMO_DIR
-# The Wine prefix is the caller's (WINEPREFIX); a wineserver kept running by
-# the caller is used.
+# The test makes a Wine prefix of its own, with its own wineserver: Wine's
+# desktop belongs to the display it was started on, and a shared one may have
+# been started by other tests without this display.
 set -euo pipefail
 wine=$1
 for tool in Xvfb "$wine"; do
   command -v "$tool" > /dev/null || { echo "desktop test: $tool is missing (make windows installs it)" >&2; exit 1; }
 done
 velkorn=$(realpath "$2") driver=$(realpath "$3") demo=$(realpath "$4")
+wineserver="$(dirname "$(command -v "$wine")")/wineserver"
+[ -x "$wineserver" ] || wineserver=wineserver
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
+  [ -z "${WINEPREFIX:-}" ] || "$wineserver" -k 2> /dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
   rm -rf "$work"
 }
@@ -39,6 +43,12 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "desktop test: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# One server for all the runs below, started before anything else uses the
+# prefix.
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+timeout -k 5 180 "$wine" wineboot --init > "$work/wineboot.log" 2>&1 || true
 
 # A folder name with a space and letters beyond ASCII: UTF-8 inside the
 # program, UTF-16 at the system's calls.
