@@ -81,13 +81,11 @@ HANDLE Inheritable(const std::string& path, DWORD access, DWORD disposition) {
 }  // namespace
 
 TCliResult RunCli(const TCliRun& run) {
-  const TTempDir files;
-  const std::string input = files.Write("stdin", run.input);
-  const std::string out = files.File("stdout");
-  const std::string err = files.File("stderr");
-  const HANDLE in_handle = Inheritable(input, GENERIC_READ, OPEN_EXISTING);
-  const HANDLE out_handle = Inheritable(out, GENERIC_WRITE, CREATE_ALWAYS);
-  const HANDLE err_handle = run.errorToOutput ? out_handle : Inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
+  const TStreamFiles files(run.input);
+  const HANDLE in_handle = Inheritable(files.input, GENERIC_READ, OPEN_EXISTING);
+  const HANDLE out_handle = Inheritable(files.out, GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE err_handle =
+      run.errorToOutput ? out_handle : Inheritable(files.err, GENERIC_WRITE, CREATE_ALWAYS);
 
   const std::wstring program = CliPath();
   std::wstring command_line = Quoted(program);
@@ -120,7 +118,7 @@ TCliResult RunCli(const TCliRun& run) {
   }
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  return {status, ReadText(out), run.errorToOutput ? std::string() : ReadText(err)};
+  return files.Result(status, run.errorToOutput);
 }
 
 }  // namespace velkorn::test

@@ -10,9 +10,7 @@ const char* NoResourceLimitsReason() {
          "fail";
 }
 
-TFileSizeLimit::TFileSizeLimit(std::int64_t) {}
-TFileSizeLimit::~TFileSizeLimit() = default;
-TMemoryLimit::TMemoryLimit(std::int64_t) {}
-TMemoryLimit::~TMemoryLimit() = default;
+TResourceLimit::TResourceLimit(TLimitKind kind, std::int64_t) : limit(kind) {}
+TResourceLimit::~TResourceLimit() = default;
 
 }  // namespace velkorn::test
