@@ -7,7 +7,7 @@
 
 namespace velkorn {
 
-std::wstring Widen(const std::string& text) {
+std::wstring Widen(std::string_view text) {
   if (text.empty()) return {};
   const int length = static_cast<int>(text.size());
   int wide_length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
@@ -22,7 +22,7 @@ std::wstring Widen(const std::string& text) {
   return latin1;
 }
 
-std::string Narrow(const std::wstring& text) {
+std::string Narrow(std::wstring_view text) {
   if (text.empty()) return {};
   const int length = static_cast<int>(text.size());
   const int narrow_length =
