@@ -44,10 +44,12 @@ using velkorn::gui::TQtToolkit;
 
 namespace {
 
-// How long a test waits for a dialog or a state before it fails; far above
-// what any step takes on a loaded machine, far below the CTest timeout.
-constexpr int StepDeadlineMs = 20'000;
-// The same bound for a whole test slot, whatever it waits in.
+// How long a test waits for a dialog or a state before it fails: far above
+// what any step takes on a loaded machine, far below the CTest timeout. A
+// run may ask through dialogs before it waits for events, each dialog with
+// a deadline of its own; a slot has one for whatever it waits in.
+constexpr int DialogDeadlineMs = 20'000;
+constexpr int RunDeadlineMs = 40'000;
 constexpr int SlotDeadlineMs = 60'000;
 
 // Owns the timers of the running slot: deleted after each slot, so a timer
@@ -77,26 +79,29 @@ void CloseEverything() {
   timer->start();
 }
 
-void FailAndCloseEverything(const QString& message) {
+void FailAndCloseEverything(QString message) {
+  if (const QWidget* const modal = QApplication::activeModalWidget()) {
+    message += QString(" (open: %1 \"%2\")").arg(modal->metaObject()->className(), modal->windowTitle());
+  }
   QTest::qFail(message.toUtf8().constData(), __FILE__, __LINE__);
   CloseEverything();
 }
 
 // Calls step every few milliseconds until it returns true; fails (and
 // closes what is open) when what it waits for has not come in time.
-void PollUntil(const QString& what, std::function<bool()> step) {
+void PollUntil(const QString& what, int deadline_ms, std::function<bool()> step) {
   auto* const timer = new QTimer(SlotScope());
   timer->setInterval(5);
   QElapsedTimer since;
   since.start();
-  QObject::connect(timer, &QTimer::timeout, [timer, what, step, since] {
+  QObject::connect(timer, &QTimer::timeout, [timer, what, step, since, deadline_ms] {
     if (step()) {
       timer->stop();
       timer->deleteLater();
-    } else if (since.hasExpired(StepDeadlineMs)) {
+    } else if (since.hasExpired(deadline_ms)) {
       timer->stop();
       timer->deleteLater();
-      FailAndCloseEverything(QString("no %1 within %2 s").arg(what).arg(StepDeadlineMs / 1000));
+      FailAndCloseEverything(QString("no %1 within %2 s").arg(what).arg(deadline_ms / 1000));
     }
   });
   timer->start();
@@ -108,7 +113,7 @@ void PollUntil(const QString& what, std::function<bool()> step) {
 // asks) is left alone: the wait is for the dialog the test expects.
 template <typename T>
 void AnswerNextDialog(std::function<void(T*)> answer) {
-  PollUntil(QString("%1 was shown").arg(T::staticMetaObject.className()), [answer] {
+  PollUntil(QString("%1 was shown").arg(T::staticMetaObject.className()), DialogDeadlineMs, [answer] {
     auto* const dialog = qobject_cast<T*>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible()) return false;
     answer(dialog);
@@ -119,7 +124,7 @@ void AnswerNextDialog(std::function<void(T*)> answer) {
 // Calls act once the toolkit blocks in WaitEvent (a run may let timers fire
 // earlier, while it repaints).
 void WhenWaiting(TQtToolkit& toolkit, std::function<void()> act) {
-  PollUntil("wait for events", [act, &toolkit] {
+  PollUntil("wait for events", RunDeadlineMs, [act, &toolkit] {
     if (!toolkit.Waiting()) return false;
     act();
     return true;
@@ -131,12 +136,13 @@ void WhenWaiting(TQtToolkit& toolkit, std::function<void()> act) {
 // choice. (selectFile alone leaves the name box as it is while it has the
 // keyboard focus, and a row selected in the list wins over the typed name.)
 void ChooseFile(QFileDialog* dialog, const QString& path) {
-  PollUntil("choice of " + path + " in the file dialog", [dialog = QPointer<QFileDialog>(dialog), path] {
-    if (!dialog) return true;  // closed meanwhile: what follows reports it
-    dialog->selectFile(path);
-    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QFileInfo(path).fileName());
-    if (dialog->selectedFiles() != QStringList{path}) return false;
-    static_cast<QDialog*>(dialog)->accept();
+  const QPointer<QFileDialog> shown(dialog);
+  PollUntil("choice of " + path + " in the file dialog", DialogDeadlineMs, [shown, path] {
+    if (!shown) return true;  // closed meanwhile: what follows reports it
+    shown->selectFile(path);
+    shown->findChild<QLineEdit*>("fileNameEdit")->setText(QFileInfo(path).fileName());
+    if (shown->selectedFiles() != QStringList{path}) return false;
+    static_cast<QDialog*>(shown.data())->accept();
     return true;
   });
 }
@@ -473,7 +479,7 @@ class TQtToolkitTests : public QObject {
       return rows;
     };
     // Each step waits for the run before it to be shown as done.
-    PollUntil("third run shown as done", [&] {
+    PollUntil("third run shown as done", RunDeadlineMs, [&] {
       if (!toolkit.Waiting() || toolkit.MainWindow()->StatusText() != "Done.") return false;
       const QStringList rows = rows_of();
       if (!runs.empty() && rows == runs.back()) return false;
