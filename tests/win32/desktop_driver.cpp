@@ -338,8 +338,8 @@ WORD KeyCode(const std::string& name) {
   const struct {
     const char* name;
     WORD code;
-  } keys[] = {{"tab", VK_TAB},   {"return", VK_RETURN}, {"space", VK_SPACE},  {"up", VK_UP},
-              {"down", VK_DOWN}, {"f10", VK_F10},       {"escape", VK_ESCAPE}};
+  } keys[] = {{"tab", VK_TAB},   {"return", VK_RETURN}, {"space", VK_SPACE},   {"up", VK_UP},
+              {"down", VK_DOWN}, {"f10", VK_F10},       {"escape", VK_ESCAPE}, {"f5", VK_F5}};
   for (const auto& key : keys) {
     if (name == key.name) return key.code;
   }

@@ -8,8 +8,8 @@
 # Return on Close; the second saves over the input (answering the
 # requester's own question whether to replace it) and ends with the close box;
 # the third saves nothing and uses the log: selection, clipboard, tooltip and
-# "Save log as..."; the fourth starts with no argument and opens the script in
-# the open requester.
+# "Save log as..."; the fourth starts with no argument, opens the script in
+# the open requester, runs it again with F5 and closes with Escape.
 #
 # Usage: desktop_test.sh WINE VELKORN_EXE DRIVER_EXE DEMO_DIR
 # The test makes a Wine prefix of its own, with its own wineserver: Wine's
@@ -153,10 +153,11 @@ cmp -s "$folder/PATCHED.EXE" "$folder/DEMO.EXE" || fail "the replaced input diff
 
 # 3: no save; then the keyboard and the mouse on the log: Tab to the list,
 # Ctrl+A and Ctrl+C put every row on the clipboard, a row's tooltip is its
-# whole text, and the context menu's last entry saves the log.
+# whole text, and the context menu's "Save log as..." (above "Run again")
+# saves the log.
 rm -f "$folder/PATCHED.EXE"
 cp "$demo/DEMO.EXE" "$folder/"
-run confirm nosave done key tab layout key ctrl+a key ctrl+c clipboard tip 3 key shift+f10 key up key return \
+run confirm nosave done key tab layout key ctrl+a key ctrl+c clipboard tip 3 key shift+f10 key up key up key return \
   save LOG.TXT close
 [ ! -e "$folder/PATCHED.EXE" ] && cmp -s "$demo/DEMO.EXE" "$folder/DEMO.EXE" || fail "a cancelled save wrote a file"
 expect_line "focus: SysListView32 \"\""
@@ -170,13 +171,15 @@ for _ in $(seq 50); do [ -f "$folder/LOG.TXT" ] && break; sleep 0.1; done
 diff -u "$work/log.txt" "$folder/LOG.TXT" >&2 || fail "the saved log differs from the rows"
 [ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
 
-# 4: started with no argument, the script is picked in the open requester.
+# 4: started with no argument, the script is picked in the open requester;
+# F5 runs it again in the same window, on an emptied log; Escape closes.
 arguments=()
-run open demo.pat confirm nosave done rows close
+run open demo.pat confirm nosave done rows key f5 confirm nosave done rows key escape
 expect_line "requester: Open patch script file..."
-expect_line "status: Done."
-grep -qxF "1	Patched file was NOT saved" "$work/driver.log" || fail "the script picked in the open requester did not run"
-[ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
+[ "$(grep -cxF "1	Patched file was NOT saved" "$work/driver.log")" -eq 2 ] ||
+  fail "the script picked in the open requester did not run twice"
+[ "$(grep -cP '^-?\d\t' "$work/driver.log")" -eq 28 ] || fail "the second run did not start on an empty log"
+[ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after Escape"
 
 if [ "$failures" -gt 0 ]; then
   echo "desktop test: $failures check(s) failed" >&2
