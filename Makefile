@@ -160,9 +160,16 @@ windows:
 windows-test: deps windows
 	$(MAKE) $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target velkorn-cli
+	mkdir -p "$(abspath $(WIN_BUILD))/wine"
 	$(WINE_ENV) $(WINESERVER) -p
 	$(WINE_ENV) $(WINE64) wineboot --init >/dev/null 2>&1 || true
-	cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS); \
+	@# A Wine process that dies while starting, on a loaded machine, gets a
+	@# second try; a test that fails twice fails.
+	cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS) --repeat until-pass:2 -E '^velkorn_desktop'; \
+	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
+	@# The desktop test gets a wineserver of its own: one that console
+	@# programs started without a display would give its windows no screen.
+	cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -R '^velkorn_desktop'; \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
 clean:

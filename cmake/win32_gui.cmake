@@ -32,5 +32,7 @@ if(VELKORN_TESTS)
       "${CMAKE_CROSSCOMPILING_EMULATOR}" $<TARGET_FILE:velkorn> $<TARGET_FILE:velkorn_desktop_driver>
       ${CMAKE_SOURCE_DIR}/examples/demo)
   # The script bounds each run of the program itself; this is the backstop.
-  set_tests_properties(velkorn_desktop_demo PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+  # It has a Wine prefix and an X server of its own, so it runs beside the
+  # other tests.
+  set_tests_properties(velkorn_desktop_demo PROPERTIES TIMEOUT 300)
 endif()

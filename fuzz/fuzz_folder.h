@@ -17,6 +17,7 @@
 
 #include "app/entry.h"
 #include "app/patcher.h"
+#include "support/mz_writer.h"
 #include "support/scripted_toolkit.h"
 
 namespace velkorn::fuzz {
@@ -68,6 +69,17 @@ inline void RunScriptText(const std::uint8_t* data, std::size_t size, test::TScr
   TPatcher patcher(toolkit);
   patcher.ParsePatchFile(Folder() + "script.pat");
   patcher.ShowLoop();
+}
+
+// A small executable with two relocations and a data file, for the file
+// commands of a fuzzed script.
+inline void PutGameAndData() {
+  test::TMzLayout layout;
+  layout.image = test::PatternImage(2048);
+  layout.relocations = {{0x10, 0x0}, {0x20, 0x1}};
+  const auto game = test::BuildMz(layout);
+  Put("GAME.EXE", game.data(), game.size());
+  Put("DATA.BIN", std::string(300, 'd'));
 }
 
 // Splits the input at its first zero byte: the part before it (all of the

@@ -7,15 +7,9 @@
 #include <cstdint>
 
 #include "fuzz_folder.h"
-#include "support/mz_writer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  velkorn::test::TMzLayout layout;
-  layout.image = velkorn::test::PatternImage(2048);
-  layout.relocations = {{0x10, 0x0}, {0x20, 0x1}};
-  const auto game = velkorn::test::BuildMz(layout);
-  velkorn::fuzz::Put("GAME.EXE", game.data(), game.size());
-  velkorn::fuzz::Put("DATA.BIN", std::string(300, 'd'));
+  velkorn::fuzz::PutGameAndData();
   return 0;
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target of a fuzz build side by side, one process each, for
-# the given number of seconds, starting from the generated seed corpus and
+# the given number of seconds (an input taking longer than FUZZ_TIMEOUT
+# seconds, default 1, counts as a hang), starting from the generated seed corpus and
 # the corpus that earlier runs kept. Prints executions, coverage and time of
 # each target; fails when any target found a crash, leak, timeout or
 # undefined behaviour (the input is kept under BUILD/fuzz-findings/TARGET/).
@@ -35,7 +36,7 @@ for target in "$@"; do
 done
 
 status=0
-printf '%-20s %12s %8s %8s %8s  %s\n' target executions exec/s cov seconds result
+printf '%-20s %12s %8s %8s %8s %8s  %s\n' target executions exec/s cov seconds slowest result
 for target in "$@"; do
   pid=$(cat "$build/fuzz-$target.pid")
   rm -f "$build/fuzz-$target.pid"
@@ -45,6 +46,8 @@ for target in "$@"; do
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
-  printf '%-20s %12s %8s %8s %8s  %s\n' "$target" "${runs:--}" "${rate:--}" "${cov:--}" "${took:--}" "$result"
+  slowest=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$log" | tail -n 1)
+  printf '%-20s %12s %8s %8s %8s %8s  %s\n' "$target" "${runs:--}" "${rate:--}" "${cov:--}" "${took:--}" \
+    "${slowest:--}" "$result"
 done
 exit $status

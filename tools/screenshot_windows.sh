@@ -67,7 +67,9 @@ read -r x y w h < <(sed -n 's/^frame: \([-0-9]*\),\([-0-9]*\) \([0-9]*\)x\([0-9]
 [ -n "${h:-}" ] || { echo "screenshot: no window frame in the driver's output" >&2; exit 1; }
 import -window root "$work/desktop.png"
 mkdir -p "$(dirname "$output")"
-convert "$work/desktop.png" -crop "${w}x${h}+${x}+${y}" +repage "$output"
+# Without the time stamps ImageMagick adds, so an unchanged window gives the
+# same file.
+convert "$work/desktop.png" -crop "${w}x${h}+${x}+${y}" +repage -strip "$output"
 timeout -k 5 30 "$wine" "$driver" close > /dev/null 2>&1 || true
 wait "$app" 2> /dev/null || true
 echo "screenshot: $output"

@@ -118,6 +118,11 @@ void BM_SaveLog(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLog)->Unit(benchmark::kMillisecond);
 
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  const velkorn::TStreamPtr out = velkorn::OpenStream(path, velkorn::TOpenMode::Write);
+  return out && out->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
 // A whole patch run that reports a million rows into the window, as a
 // script of a million unknown command words does.
 void BM_ScriptWithMillionRows(benchmark::State& state) {
@@ -126,8 +131,7 @@ void BM_ScriptWithMillionRows(benchmark::State& state) {
   {
     std::string script;
     for (int line = 0; line < MillionRows; ++line) script += "%NOSUCH" + std::to_string(line) + "\n";
-    const velkorn::TStreamPtr out = velkorn::OpenStream(path, velkorn::TOpenMode::Write);
-    if (!out || !out->WriteBlock(script.data(), static_cast<std::int64_t>(script.size()))) {
+    if (!WriteFile(path, script)) {
       state.SkipWithError("cannot write the script");
       return;
     }
@@ -142,11 +146,6 @@ void BM_ScriptWithMillionRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * MillionRows);
 }
 BENCHMARK(BM_ScriptWithMillionRows)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  const velkorn::TStreamPtr out = velkorn::OpenStream(path, velkorn::TOpenMode::Write);
-  return out && out->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-}
 
 // The run of tools/bench_speed.py's rows case, in the window up to "Done.":
 // two %PATCHFILE over a 1,000,000-byte image from files that differ in

@@ -6,16 +6,16 @@
 namespace velkorn {
 
 std::shared_ptr<TIniParser> LoadCatalogue() {
-  // The built-in text is parsed once a process (it is most of the start-up
-  // of a short run); each catalogue starts from its own copy of the result.
+  // The built-in text is parsed once a process: it was most of the start-up
+  // of a short run.
   static const TIniParser builtin = [] {
     TIniParser parsed;
     parsed.LoadIniFile("incbin::patcher.ini", true);
     return parsed;
   }();
+  // The copy shares the parsed content; the user's file, when there is one,
+  // makes it a copy of its own as it is merged.
   auto ini = std::make_shared<TIniParser>(builtin);
-  if (builtin.SectionMap)
-    ini->SectionMap = std::make_shared<std::map<std::string, TIniParser::TKeyMap>>(*builtin.SectionMap);
   ini->LoadIniFile("patcher.ini", false);
   return ini;
 }

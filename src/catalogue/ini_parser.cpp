@@ -56,7 +56,12 @@ int TIniParser::Init() {
 }
 
 int TIniParser::SetIniValue(const std::string& section, const std::string& key, const std::string& value) {
-  if (!SectionMap) SectionMap = std::make_shared<std::map<std::string, TKeyMap>>();
+  if (!SectionMap) {
+    SectionMap = std::make_shared<std::map<std::string, TKeyMap>>();
+  } else if (SectionMap.use_count() > 1) {
+    // Copies share their content until one of them writes.
+    SectionMap = std::make_shared<std::map<std::string, TKeyMap>>(*SectionMap);
+  }
   (*SectionMap)[ToUpperLatin1(section)][ToUpperLatin1(key)] = value;
   Modified = true;
   return 0;

@@ -42,6 +42,8 @@ class TIniParser {
   int SetDouble(const std::string& section, const std::string& key, double value);
 
   using TKeyMap = std::map<std::string, std::string>;
+  // Shared by copies of the parser until one of them writes (SetIniValue
+  // takes a copy of its own first); read it, do not write it directly.
   std::shared_ptr<std::map<std::string, TKeyMap>> SectionMap;
   bool _add = false;
   bool Modified = false;

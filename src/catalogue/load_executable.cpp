@@ -6,9 +6,10 @@
 namespace velkorn {
 
 std::shared_ptr<TExecutable> LoadExecutable(const std::string& path, bool* unpacked) {
-  // A fresh buffer for every load, released right after: candidates are
-  // loaded one after another only to read their size.
-  const auto buffer = CreateMemoryStream(UnpackBufferBytes);
+  // A fresh buffer for every packed file, released right after: candidates
+  // are loaded one after another only to read their size. A file with no
+  // LZEXE stub needs none (zeroing a megabyte was most of its load).
+  const auto buffer = DetectLZEXEFile(path) != 0 ? CreateMemoryStream(UnpackBufferBytes) : nullptr;
   std::shared_ptr<TExecutable> image;
   const bool from_buffer = buffer && UnpackLZEXE(path, buffer) == 0;
   if (from_buffer) {

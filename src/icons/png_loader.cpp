@@ -122,6 +122,9 @@ void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<
   // A damaged stream leaves zeros where data is missing; the result code
   // would tell no more than that.
   (void)uncompress(filtered.data(), &filtered_length, compressed.data(), static_cast<uLong>(compressed.size()));
+  // zlib writes its output in order and says how much it wrote; the bytes
+  // behind that stay zero.
+  const std::size_t data_end = filtered_length;
 
   if (info.interlaced) std::fill(bitmap.fPixels.begin(), bitmap.fPixels.end(), std::uint8_t{255});
   const unsigned mask = (1u << info.depth) - 1;
@@ -133,6 +136,18 @@ void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<
     const std::size_t row_bytes = RowBytes(width, info.depth);
     std::vector<std::uint8_t> prior(row_bytes, 0);
     for (int y = 0; y < height; ++y) {
+      if (position >= data_end) {
+        // Past the end of the stream every row is zero bytes with filter 0:
+        // its pixels are 0. Only an interlaced image (filled with 255) needs
+        // them written; a header can declare millions of such rows.
+        for (int rest = y; info.interlaced && rest < height; ++rest) {
+          std::uint8_t* const pixels = bitmap.fPixels.data() + static_cast<std::size_t>(pass.y0 + rest * pass.dy) *
+                                                                  static_cast<std::size_t>(bitmap.fWidth);
+          for (int x = 0; x < width; ++x) pixels[pass.x0 + x * pass.dx] = 0;
+        }
+        position += static_cast<std::size_t>(height - y) * (1 + row_bytes);
+        break;
+      }
       const std::uint8_t filter = filtered[position];
       const std::span<std::uint8_t> row(filtered.data() + position + 1, row_bytes);
       Unfilter(filter, row, prior);

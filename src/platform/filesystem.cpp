@@ -24,7 +24,8 @@ std::string StripDirectory(const std::string& path) {
 std::string StripExtension(const std::string& name) {
   const std::size_t dot = name.find_last_of('.');
   const std::size_t separator = LastSeparator(name);
-  if (dot == std::string::npos || dot == 0 || (separator != std::string::npos && dot < separator)) return name;
+  if (dot == std::string::npos || dot == 0 || (separator != std::string::npos && dot < separator))
+    return name;
   return name.substr(0, dot);
 }
 

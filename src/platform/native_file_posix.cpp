@@ -66,7 +66,8 @@ int MoveTemporaryOver(const std::string& temporary, const std::string& target) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  const bool moved = ::chmod(temporary.c_str(), mode) == 0 && std::rename(temporary.c_str(), target.c_str()) == 0;
+  const bool moved =
+      ::chmod(temporary.c_str(), mode) == 0 && std::rename(temporary.c_str(), target.c_str()) == 0;
   return moved ? 0 : errno;
 }
 

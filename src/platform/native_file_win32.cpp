@@ -31,8 +31,8 @@ std::FILE* FileOfHandle(HANDLE handle, int flags, const char* mode) {
 
 std::FILE* OpenFileForReading(const std::string& path, std::int64_t& size) {
   if (!IsFile(path)) return nullptr;
-  const HANDLE handle = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   LARGE_INTEGER length = {};
   if (!::GetFileSizeEx(handle, &length)) {
@@ -46,8 +46,8 @@ std::FILE* OpenFileForReading(const std::string& path, std::int64_t& size) {
 
 std::FILE* OpenFileForWriting(const std::string& path) {
   if (path.empty()) return nullptr;
-  const HANDLE handle = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return FileOfHandle(handle, 0, "wb");
 }
@@ -76,8 +76,8 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& tempora
     std::string name = target + ".velkorn-";
     for (int i = 0; i < 6; ++i) name += Letters[pick(random)];
     // No sharing: nobody else opens it while it is being written.
-    const HANDLE handle =
-        ::CreateFileW(Widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(Widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       error = ErrnoOf(::GetLastError());
       continue;

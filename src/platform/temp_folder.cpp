@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/filesystem.h"
+#include "platform/fs_path.h"
 
 namespace velkorn {
 
@@ -24,7 +25,7 @@ std::string MakeTempFolder(const std::string& prefix, std::string& why) {
     // create_directory fails on an existing name, so the folder is new.
     if (std::filesystem::create_directory(folder, error)) {
       std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-      return folder.string();
+      return Utf8(folder);
     }
     if (error && error != std::errc::file_exists) {
       why = error.message();

@@ -6,14 +6,15 @@
 // so that messages read as on Linux. Only code for Windows uses these.
 
 #include <string>
+#include <string_view>
 
 namespace velkorn {
 
 // UTF-16 of a text; a text that is not UTF-8 is read as one Latin-1
 // character per byte, as the log shows it, so no name turns into "?".
-std::wstring Widen(const std::string& text);
+std::wstring Widen(std::string_view text);
 // UTF-8 of a UTF-16 text (an unpaired surrogate becomes U+FFFD).
-std::string Narrow(const std::wstring& text);
+std::string Narrow(std::wstring_view text);
 
 // The errno value for a GetLastError() code (EIO for the unusual ones).
 int ErrnoOf(unsigned long error);

@@ -7,7 +7,7 @@
 
 namespace velkorn {
 
-std::wstring Widen(const std::string& text) {
+std::wstring Widen(std::string_view text) {
   if (text.empty()) return {};
   const int length = static_cast<int>(text.size());
   int wide_length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
@@ -22,10 +22,11 @@ std::wstring Widen(const std::string& text) {
   return latin1;
 }
 
-std::string Narrow(const std::wstring& text) {
+std::string Narrow(std::wstring_view text) {
   if (text.empty()) return {};
   const int length = static_cast<int>(text.size());
-  const int narrow_length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  const int narrow_length =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
   if (narrow_length <= 0) return {};
   std::string narrow(static_cast<std::size_t>(narrow_length), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), narrow_length, nullptr, nullptr);

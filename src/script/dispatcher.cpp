@@ -21,6 +21,12 @@ namespace velkorn {
 std::int32_t TPatcher::ScriptLine() const { return parser ? parser->lineNumber : 0; }
 
 int TPatcher::ParsePatchFile(const std::string& path) {
+  // However the run ends (%END, %ABORT, the end of the script), the rows a
+  // front end holds back are shown before anything that comes after it.
+  struct TShowRowsAtEnd {
+    TToolkit& toolkit;
+    ~TShowRowsAtEnd() { toolkit.CommandDone(); }
+  } show_rows_at_end{toolkit};
   warned_patch = false;
   warned_escape = false;
   parser = TParser::Create(path, issueHandler);

@@ -148,7 +148,10 @@ int TPatcher::HandleVorticonsHintPatch() {
       written = true;
       for (std::int32_t j = 0; j < width; ++j) {
         const char c = j < length ? text[static_cast<std::size_t>(j)] : ' ';
-        if (PutLevelByte(*this, static_cast<std::uint8_t>(c), "'" + std::string(1, c) + "'")) ++io_position;
+        // Outside the image the position stays, so every further byte would
+        // miss too, without a row: a catalogue width of 2^31 is not walked.
+        if (!PutLevelByte(*this, static_cast<std::uint8_t>(c), "'" + std::string(1, c) + "'")) break;
+        ++io_position;
       }
       PutLevelByte(*this, 10, "10");
       io_position = StepOffset(io_position, 1);

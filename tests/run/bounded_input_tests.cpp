@@ -119,6 +119,11 @@ const TCatalogueCase CatalogueCases[] = {
      "1|ERROR: %LEVEL.HINT text exceeds available space for string number 0 (2147483649 Byte(s) too long) at "
      "line 3. Text is NOT patched!\n"
      "2|Encountered %ABORT command at line 3 - patching aborted.\n"},
+    {"HintWidthAtTheTopOfTheRange", Ck1v11,
+     "[CK1::1.1]\nhint[11].lines = 1\nhint[11].maxsize[0] = $7FFFFFF0\n",
+     "%EXT CK1\n%LEVEL.HINT 11 Hi\n%ABORT\n",
+     "1|ERROR: trying to patch out-of-range byte at offset $185B2 (=99762) to ' ' at line 3\n"
+     "2|Encountered %ABORT command at line 3 - patching aborted.\n"},
     {"LevelNameSpaceAtTheBottomOfTheRange", Ck4v14, "[CK4::1.4]\nname.maxsize[1] = $80000000\n",
      "%EXT CK4\n%LEVEL.NAME 1 Hi\n%ABORT\n",
      "1|ERROR: %LEVEL.NAME text exceeds available space (2147483651 byte(s) too long) at line 3. Text is NOT "

@@ -57,7 +57,8 @@ TEST(VelkornCliChanges, DemoChangesAreWhatAByteComparisonOfTheFilesFinds) {
                        Hex(after, start, at) + "\"");
   }
   const std::string document = ReadText(dir.File("demo/changes.json"));
-  EXPECT_NE(document.find("{\"name\": \"DEMO.EXE\", \"readFrom\": \"" + dir.File("demo/DEMO.EXE") +
+  EXPECT_NE(document.find("{\"name\": \"DEMO.EXE\", \"readFrom\": \"" +
+                          InJson(NativePath(dir.File("demo/DEMO.EXE"))) +
                           "\", \"savedTo\": \"out/DEMO.EXE\", \"executable\": true, \"sizeBefore\": " +
                           std::to_string(before.size()) + ", \"sizeAfter\": " + std::to_string(after.size()) +
                           ", \"insertedBytes\": " + std::to_string(inserted) + ", \"changes\": ["),
@@ -98,7 +99,7 @@ TEST(VelkornCliChanges, WholeDocumentOfTwoDataFilesAndACheck) {
       saved,
       "{\"files\": [\n"
       "  {\"name\": \"old.bin\", \"readFrom\": \"" +
-          dir.File("old.bin") +
+          InJson(NativePath(dir.File("old.bin"))) +
           "\", \"savedTo\": \"out/old.bin\", \"executable\": false, \"sizeBefore\": 8, \"sizeAfter\": 8, "
           "\"insertedBytes\": 0, \"changes\": [\n"
           "    {\"offset\": 1, \"old\": \"4243\", \"new\": \"7879\", \"lines\": [2, 3]}\n"

@@ -70,6 +70,30 @@ TEST(VelkornCliDump, ReplacesAnExistingDumpOnlyWithOverwrite) {
   EXPECT_EQ(ReadText(dir.File("dumps/d.bin")), "AB");
 }
 
+// Two dump names that differ only in letter case are one file where the
+// file system ignores case (Windows): the second does not replace the first
+// one written in the same run. Elsewhere they are two files.
+TEST(VelkornCliDump, NamesThatTheFileSystemTakesForOneAreWrittenOnce) {
+  TTempDir dir;
+  const std::string script = dir.Write(
+      "s.pat", "%MAKEFILE data.bin 2\n%PATCH 0 $41 $42\n%DUMP d.bin\n%PATCH 0 $43\n%DUMP D.BIN\n%END\n");
+  const std::string dumps = dir.File("dumps");
+  std::filesystem::create_directories(dumps);
+  const TCliResult result =
+      RunCli({"--dump-dir", dumps, "--overwrite", "-o", dir.File("out.bin"), "--no-overlap-check", script});
+  if (FileSystemIgnoresCase()) {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("not replacing \"" + dumps + "/D.BIN\", written before in this run"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadText(dir.File("dumps/d.bin")), "AB");
+  } else {
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(ReadText(dir.File("dumps/d.bin")), "AB");
+    EXPECT_EQ(ReadText(dir.File("dumps/D.BIN")), "CB");
+  }
+}
+
 TEST(VelkornCliDump, NamesWithoutAFileNameAndMissingOptionWriteNothing) {
   TTempDir dir;
   std::filesystem::create_directories(dir.File("dumps"));

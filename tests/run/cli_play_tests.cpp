@@ -10,6 +10,7 @@
 
 #include "platform/filesystem.h"
 #include "run/cli_process.h"
+#include "support/host_shell.h"
 #include "support/temp_dir.h"
 
 namespace velkorn::test {
@@ -35,7 +36,11 @@ TCliRun Play(const TTempDir& dir, std::vector<std::string> arguments) {
   run.arguments = {"play"};
   run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
   run.directory = dir.Path();
-  run.environment = {{"RECORD_DIR", dir.Path()}, {"TMPDIR", dir.File("tmp")}};
+  // The copy goes to the temporary folder: TMPDIR names it on POSIX, TMP on Windows.
+  run.environment = {{"RECORD_DIR", dir.Path()},
+                     {"TMPDIR", dir.File("tmp")},
+                     {"TMP", dir.File("tmp")},
+                     {"TEMP", dir.File("tmp")}};
   std::filesystem::create_directories(dir.File("tmp"));
   return run;
 }
@@ -50,6 +55,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(VelkornCliPlay, RunsTheScriptOnACopyAndStartsTheEmulatorThere) {
+  if (!HasHostShell())
+    GTEST_SKIP() << "the stand-in for DOSBox is a shell script, and " << NoHostShellReason();
   TTempDir dir;
   std::filesystem::copy(SourceDir + "/examples/demo", dir.File("game"));
   const std::vector<std::uint8_t> original = ReadBytes(dir.File("game/DEMO.EXE"));
@@ -99,11 +106,11 @@ TEST(VelkornCliPlay, RefusesClearlyAndTouchesNothing) {
        "_ - ~, a "
        "dot and 3 more)\n"},
       {{"--dosbox", recorder, "-q", "out/out.pat"},
-       "velkorn-cli: not writing \"" + dir.File("escape.exe") +
+       "velkorn-cli: not writing \"" + NativePath(dir.File("escape.exe")) +
            "\" outside the copy of the game folder\n"
            "velkorn-cli play: the script saved no executable; there is nothing to start\n"},
       {{"--dosbox", recorder, "big/big.pat"},
-       "velkorn-cli play: the game folder \"" + dir.File("big") +
+       "velkorn-cli play: the game folder \"" + NativePath(dir.File("big")) +
            "\" holds more than 256 MB; it is not copied\n"},
       {{"--dosbox", recorder, "--game-dir", dir.File("nothing"), "data/data.pat"},
        "velkorn-cli play: --game-dir \"" + dir.File("nothing") +

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace velkorn::test {
 
 struct TCliRun {
@@ -16,7 +18,7 @@ struct TCliRun {
   std::string directory;  // working directory; "" = the test's own
   // Variables set (or, without a value, removed) in the program's environment.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
-  std::string input;      // standard input, a plain file
+  std::string input;           // standard input, a plain file
   bool errorToOutput = false;  // standard error into the same file as standard output
 };
 
@@ -27,6 +29,17 @@ struct TCliResult {
 };
 
 TCliResult RunCli(const TCliRun& run);  // once per system, in cli_process_*.cpp
+
+// For the RunCli of each system: the files the program's standard streams
+// use, in a folder of their own.
+struct TStreamFiles {
+  explicit TStreamFiles(const std::string& input_text);
+  TCliResult Result(int status, bool error_to_output) const;
+  TTempDir folder;
+  std::string input;
+  std::string out;
+  std::string err;
+};
 // The common case: arguments, and the working directory ("" = the test's own).
 TCliResult RunCli(const std::vector<std::string>& arguments, const std::string& directory = "");
 

@@ -44,10 +44,10 @@ int ExitStatus(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wa
 }  // namespace
 
 TCliResult RunCli(const TCliRun& run) {
-  const TTempDir files;
-  const std::string input = files.Write("stdin", run.input);
-  const std::string out = files.File("stdout");
-  const std::string err = files.File("stderr");
+  const TStreamFiles files(run.input);
+  const std::string& input = files.input;
+  const std::string& out = files.out;
+  const std::string& err = files.err;
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -62,9 +62,8 @@ TCliResult RunCli(const TCliRun& run) {
   }
   int wait_status = 0;
   ::waitpid(pid, &wait_status, 0);
-  return {ExitStatus(wait_status), ReadText(out), ReadText(err)};
+  return files.Result(ExitStatus(wait_status), run.errorToOutput);
 }
-
 
 TPtySession::TPtySession(const TCliRun& run) {
   // Wide enough that no prompt wraps.

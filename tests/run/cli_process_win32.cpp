@@ -46,7 +46,9 @@ std::wstring Quoted(const std::wstring& argument) {
 // NAME=VALUE strings. Windows takes names without regard to case.
 std::wstring EnvironmentBlock(const TCliRun& run) {
   struct TFold {
-    bool operator()(const std::wstring& a, const std::wstring& b) const { return _wcsicmp(a.c_str(), b.c_str()) < 0; }
+    bool operator()(const std::wstring& a, const std::wstring& b) const {
+      return _wcsicmp(a.c_str(), b.c_str()) < 0;
+    }
   };
   std::map<std::wstring, std::wstring, TFold> variables;
   wchar_t* strings = ::GetEnvironmentStringsW();
@@ -70,8 +72,8 @@ std::wstring EnvironmentBlock(const TCliRun& run) {
 
 HANDLE Inheritable(const std::string& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  const HANDLE handle = ::CreateFileW(Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
   return handle;
 }
@@ -79,13 +81,11 @@ HANDLE Inheritable(const std::string& path, DWORD access, DWORD disposition) {
 }  // namespace
 
 TCliResult RunCli(const TCliRun& run) {
-  const TTempDir files;
-  const std::string input = files.Write("stdin", run.input);
-  const std::string out = files.File("stdout");
-  const std::string err = files.File("stderr");
-  const HANDLE in_handle = Inheritable(input, GENERIC_READ, OPEN_EXISTING);
-  const HANDLE out_handle = Inheritable(out, GENERIC_WRITE, CREATE_ALWAYS);
-  const HANDLE err_handle = run.errorToOutput ? out_handle : Inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
+  const TStreamFiles files(run.input);
+  const HANDLE in_handle = Inheritable(files.input, GENERIC_READ, OPEN_EXISTING);
+  const HANDLE out_handle = Inheritable(files.out, GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE err_handle =
+      run.errorToOutput ? out_handle : Inheritable(files.err, GENERIC_WRITE, CREATE_ALWAYS);
 
   const std::wstring program = CliPath();
   std::wstring command_line = Quoted(program);
@@ -118,7 +118,7 @@ TCliResult RunCli(const TCliRun& run) {
   }
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  return {status, ReadText(out), run.errorToOutput ? std::string() : ReadText(err)};
+  return files.Result(status, run.errorToOutput);
 }
 
 }  // namespace velkorn::test

@@ -136,7 +136,7 @@ TEST_F(TFinishBinary, FailedWriteKeepsTheOldFile) {
   {
     // Files may not grow beyond 64 KB: the write of a 1 MB image fails after
     // the temporary file was opened, as on a full disk.
-    TFileSizeLimit limit(64 * 1024);
+    TResourceLimit limit(TLimitKind::FileSize, 64 * 1024);
     ASSERT_TRUE(limit.ok);
     rows = Run("%MAKEFILE big.bin $100000\n%END\n");
   }
@@ -169,7 +169,7 @@ TEST_F(TFinishBinary, MakeFileTooLargeForMemory) {
   std::string rows;
   {
     // A size within the image limit, with less address space left than it takes.
-    TMemoryLimit limit(16 << 20);
+    TResourceLimit limit(TLimitKind::Memory, 16 << 20);
     ASSERT_TRUE(limit.ok);
     rows = Run("%MAKEFILE huge.bin $4000000\n%PATCH 0 $1\n%END\n");
   }

@@ -8,13 +8,6 @@
 namespace velkorn::test {
 namespace {
 
-// A text as it stands inside a JSON string (paths on Windows hold "\").
-std::string InJson(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return escaped;
-}
-
 TEST(FinishCli, JsonRowsOfASavedAndAnUnsavedFile) {
   TTempDir dir;
   const std::string script = dir.Write("s.pat", "%MAKEFILE out.bin 4\n%PATCH 0 $41 $1234W\n%PATCH 1 $5\n%END\n");

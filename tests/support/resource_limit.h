@@ -14,33 +14,27 @@ bool HasResourceLimits();
 // Why there are none, for the skip message.
 const char* NoResourceLimitsReason();
 
-// Files may not grow beyond `bytes`; a write past it fails (EFBIG) instead
-// of ending the process.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(std::int64_t bytes);
-  ~TFileSizeLimit();
-  TFileSizeLimit(const TFileSizeLimit&) = delete;
-  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-  bool ok = false;
-
- private:
-  std::int64_t saved = 0;
-  void (*previousHandler)(int) = nullptr;
+enum class TLimitKind {
+  // Files may not grow beyond the bytes given; a write past it fails (EFBIG)
+  // instead of ending the process.
+  FileSize,
+  // The process may take only the bytes given of address space more than
+  // it holds now.
+  Memory,
 };
 
-// The process may take only `headroom` bytes of address space more than it
-// holds now.
-class TMemoryLimit {
+class TResourceLimit {
  public:
-  explicit TMemoryLimit(std::int64_t headroom);
-  ~TMemoryLimit();
-  TMemoryLimit(const TMemoryLimit&) = delete;
-  TMemoryLimit& operator=(const TMemoryLimit&) = delete;
+  TResourceLimit(TLimitKind limit, std::int64_t bytes);
+  ~TResourceLimit();
+  TResourceLimit(const TResourceLimit&) = delete;
+  TResourceLimit& operator=(const TResourceLimit&) = delete;
   bool ok = false;
 
  private:
+  TLimitKind limit;
   std::int64_t saved = 0;
+  void (*previousHandler)(int) = nullptr;
 };
 
 }  // namespace velkorn::test

@@ -33,26 +33,22 @@ bool HasResourceLimits() { return true; }
 
 const char* NoResourceLimitsReason() { return ""; }
 
-TFileSizeLimit::TFileSizeLimit(std::int64_t bytes) {
-  previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ok = Lower(RLIMIT_FSIZE, static_cast<rlim_t>(bytes), saved);
-}
-
-TFileSizeLimit::~TFileSizeLimit() {
-  if (ok) Restore(RLIMIT_FSIZE, saved);
-  std::signal(SIGXFSZ, previousHandler);
-}
-
-TMemoryLimit::TMemoryLimit(std::int64_t headroom) {
+TResourceLimit::TResourceLimit(TLimitKind kind, std::int64_t bytes) : limit(kind) {
+  if (limit == TLimitKind::FileSize) {
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ok = Lower(RLIMIT_FSIZE, static_cast<rlim_t>(bytes), saved);
+    return;
+  }
   long pages = 0;
   std::ifstream("/proc/self/statm") >> pages;
   if (pages <= 0) return;
   const rlim_t in_use = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
-  ok = Lower(RLIMIT_AS, in_use + static_cast<rlim_t>(headroom), saved);
+  ok = Lower(RLIMIT_AS, in_use + static_cast<rlim_t>(bytes), saved);
 }
 
-TMemoryLimit::~TMemoryLimit() {
-  if (ok) Restore(RLIMIT_AS, saved);
+TResourceLimit::~TResourceLimit() {
+  if (ok) Restore(limit == TLimitKind::FileSize ? RLIMIT_FSIZE : RLIMIT_AS, saved);
+  if (limit == TLimitKind::FileSize) std::signal(SIGXFSZ, previousHandler);
 }
 
 }  // namespace velkorn::test

@@ -6,12 +6,11 @@ namespace velkorn::test {
 bool HasResourceLimits() { return false; }
 
 const char* NoResourceLimitsReason() {
-  return "Windows has no per-process limit on file size or address space to make a write or an allocation fail";
+  return "Windows has no per-process limit on file size or address space to make a write or an allocation "
+         "fail";
 }
 
-TFileSizeLimit::TFileSizeLimit(std::int64_t) {}
-TFileSizeLimit::~TFileSizeLimit() = default;
-TMemoryLimit::TMemoryLimit(std::int64_t) {}
-TMemoryLimit::~TMemoryLimit() = default;
+TResourceLimit::TResourceLimit(TLimitKind kind, std::int64_t) : limit(kind) {}
+TResourceLimit::~TResourceLimit() = default;
 
 }  // namespace velkorn::test

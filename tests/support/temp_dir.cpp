@@ -7,6 +7,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/fs_path.h"
+
 namespace velkorn::test {
 
 TTempDir::TTempDir() {
@@ -21,7 +23,7 @@ TTempDir::TTempDir() {
     std::string name = "velkorn-test-";
     for (int i = 0; i < 6; ++i) name += Letters[pick(random)];
     if (std::filesystem::create_directory(base / name)) {
-      path = (base / name).string();
+      path = Utf8(base / name);
       return;
     }
   }
@@ -30,13 +32,13 @@ TTempDir::TTempDir() {
 
 TTempDir::~TTempDir() {
   std::error_code error;
-  std::filesystem::remove_all(path, error);
+  std::filesystem::remove_all(FsPath(path), error);
 }
 
 std::string TTempDir::Write(const std::string& name, const std::string& text) const {
   const std::string file = File(name);
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-  std::ofstream(file, std::ios::binary) << text;
+  std::filesystem::create_directories(FsPath(file).parent_path());
+  std::ofstream(FsPath(file), std::ios::binary) << text;
   return file;
 }
 
@@ -44,7 +46,13 @@ std::string TTempDir::Write(const std::string& name, const std::vector<std::uint
   return Write(name, std::string(bytes.begin(), bytes.end()));
 }
 
-std::string NativePath(const std::string& path) { return std::filesystem::path(path).make_preferred().string(); }
+std::string NativePath(const std::string& path) { return Utf8(FsPath(path).make_preferred()); }
+
+std::string InJson(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return escaped;
+}
 
 bool FileSystemIgnoresCase() {
   static const bool ignores = [] {
@@ -56,12 +64,12 @@ bool FileSystemIgnoresCase() {
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -28,6 +28,8 @@ class TTempDir {
 // The path with the system's own separator ("\" on Windows), as
 // AbsolutePath and the requesters give it.
 std::string NativePath(const std::string& path);
+// A text as it stands inside a JSON string: Windows paths hold "\".
+std::string InJson(const std::string& text);
 // Whether the file system of the temporary folder takes "a" and "A" for the
 // same name, as Windows does: names written on DOS then open as they are,
 // and two names that differ only in case cannot both exist.

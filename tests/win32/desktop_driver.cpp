@@ -222,36 +222,63 @@ void WaitDone() {
   std::printf("status: Done.\n");
 }
 
-// Reads the list view's rows through a buffer in the program's memory: the
-// list view messages carry pointers that only mean something there.
-void PrintRows() {
+// Memory in the program's process: list view messages carry pointers that
+// only mean something there.
+class TRemoteBuffer {
+ public:
+  TRemoteBuffer(HWND window, SIZE_T size) {
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+    if (!process) Fail("cannot open the program's process");
+    address = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    if (!address) Fail("cannot allocate in the program's process");
+  }
+  ~TRemoteBuffer() {
+    VirtualFreeEx(process, address, 0, MEM_RELEASE);
+    CloseHandle(process);
+  }
+  TRemoteBuffer(const TRemoteBuffer&) = delete;
+  TRemoteBuffer& operator=(const TRemoteBuffer&) = delete;
+
+  char* Address(SIZE_T offset = 0) const { return address + offset; }
+  void Write(const void* data, SIZE_T count, SIZE_T offset = 0) const {
+    WriteProcessMemory(process, address + offset, data, count, nullptr);
+  }
+  void Read(void* data, SIZE_T count, SIZE_T offset = 0) const {
+    ReadProcessMemory(process, address + offset, data, count, nullptr);
+  }
+
+ private:
+  HANDLE process = nullptr;
+  char* address = nullptr;
+};
+
+HWND ListView() {
   HWND list = Child(LogWindow(), WC_LISTVIEWW);
   if (!list) Fail("no list view");
-  DWORD process_id = 0;
-  GetWindowThreadProcessId(list, &process_id);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
-  if (!process) Fail("cannot open the program's process");
+  return list;
+}
+
+void PrintRows() {
+  HWND list = ListView();
   constexpr int TextChars = 4096;
-  const SIZE_T size = sizeof(LVITEMW) + TextChars * sizeof(wchar_t);
-  auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
-  if (!remote) Fail("cannot allocate in the program's process");
+  const TRemoteBuffer remote(list, sizeof(LVITEMW) + TextChars * sizeof(wchar_t));
   const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
   for (int row = 0; row < count; ++row) {
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE;
     item.iItem = row;
-    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+    item.pszText = reinterpret_cast<wchar_t*>(remote.Address(sizeof(LVITEMW)));
     item.cchTextMax = TextChars;
-    WriteProcessMemory(process, remote, &item, sizeof(item), nullptr);
-    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote));
+    remote.Write(&item, sizeof(item));
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.Address()));
     std::vector<wchar_t> text(TextChars, L'\0');
-    ReadProcessMemory(process, remote, &item, sizeof(item), nullptr);
-    ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(), TextChars * sizeof(wchar_t), nullptr);
+    remote.Read(&item, sizeof(item));
+    remote.Read(text.data(), TextChars * sizeof(wchar_t), sizeof(LVITEMW));
     text.back() = L'\0';
     std::printf("%d\t%s\n", item.iImage < 0 ? -1 : item.iImage, Narrow(text.data()).c_str());
   }
-  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
 }
 
 RECT InParent(HWND child) {
@@ -311,8 +338,8 @@ WORD KeyCode(const std::string& name) {
   const struct {
     const char* name;
     WORD code;
-  } keys[] = {{"tab", VK_TAB},   {"return", VK_RETURN}, {"space", VK_SPACE},  {"up", VK_UP},
-              {"down", VK_DOWN}, {"f10", VK_F10},       {"escape", VK_ESCAPE}};
+  } keys[] = {{"tab", VK_TAB},   {"return", VK_RETURN}, {"space", VK_SPACE},   {"up", VK_UP},
+              {"down", VK_DOWN}, {"f10", VK_F10},       {"escape", VK_ESCAPE}, {"f5", VK_F5}};
   for (const auto& key : keys) {
     if (name == key.name) return key.code;
   }
@@ -371,20 +398,14 @@ void PrintClipboard() {
 }
 
 void PrintTip(int row) {
-  HWND list = Child(LogWindow(), WC_LISTVIEWW);
-  if (!list) Fail("no list view");
-  // The row's place, through a buffer in the program's memory.
-  DWORD process_id = 0;
-  GetWindowThreadProcessId(list, &process_id);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
-  if (!process) Fail("cannot open the program's process");
-  void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+  HWND list = ListView();
   RECT box{LVIR_LABEL, 0, 0, 0};
-  WriteProcessMemory(process, remote, &box, sizeof(box), nullptr);
-  SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
-  ReadProcessMemory(process, remote, &box, sizeof(box), nullptr);
-  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
+  {
+    const TRemoteBuffer remote(list, sizeof(box));
+    remote.Write(&box, sizeof(box));
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.Address()));
+    remote.Read(&box, sizeof(box));
+  }
   POINT at{box.left + 40, (box.top + box.bottom) / 2};
   ClientToScreen(list, &at);
   SetForegroundWindow(LogWindow());

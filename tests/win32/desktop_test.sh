@@ -8,22 +8,26 @@
 # Return on Close; the second saves over the input (answering the
 # requester's own question whether to replace it) and ends with the close box;
 # the third saves nothing and uses the log: selection, clipboard, tooltip and
-# "Save log as..."; the fourth starts with no argument and opens the script in
-# the open requester.
+# "Save log as..."; the fourth starts with no argument, opens the script in
+# the open requester, runs it again with F5 and closes with Escape.
 #
 # Usage: desktop_test.sh WINE VELKORN_EXE DRIVER_EXE DEMO_DIR
-# The Wine prefix is the caller's (WINEPREFIX); a wineserver kept running by
-# the caller is used.
+# The test makes a Wine prefix of its own, with its own wineserver: Wine's
+# desktop belongs to the display it was started on, and a shared one may have
+# been started by other tests without this display.
 set -euo pipefail
 wine=$1
 for tool in Xvfb "$wine"; do
   command -v "$tool" > /dev/null || { echo "desktop test: $tool is missing (make windows installs it)" >&2; exit 1; }
 done
 velkorn=$(realpath "$2") driver=$(realpath "$3") demo=$(realpath "$4")
+wineserver="$(dirname "$(command -v "$wine")")/wineserver"
+[ -x "$wineserver" ] || wineserver=wineserver
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
+  [ -z "${WINEPREFIX:-}" ] || "$wineserver" -k 2> /dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
   rm -rf "$work"
 }
@@ -39,6 +43,12 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "desktop test: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# One server for all the runs below, started before anything else uses the
+# prefix.
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+timeout -k 5 180 "$wine" wineboot --init > "$work/wineboot.log" 2>&1 || true
 
 # A folder name with a space and letters beyond ASCII: UTF-8 inside the
 # program, UTF-16 at the system's calls.
@@ -143,10 +153,11 @@ cmp -s "$folder/PATCHED.EXE" "$folder/DEMO.EXE" || fail "the replaced input diff
 
 # 3: no save; then the keyboard and the mouse on the log: Tab to the list,
 # Ctrl+A and Ctrl+C put every row on the clipboard, a row's tooltip is its
-# whole text, and the context menu's last entry saves the log.
+# whole text, and the context menu's "Save log as..." (above "Run again")
+# saves the log.
 rm -f "$folder/PATCHED.EXE"
 cp "$demo/DEMO.EXE" "$folder/"
-run confirm nosave done key tab layout key ctrl+a key ctrl+c clipboard tip 3 key shift+f10 key up key return \
+run confirm nosave done key tab layout key ctrl+a key ctrl+c clipboard tip 3 key shift+f10 key up key up key return \
   save LOG.TXT close
 [ ! -e "$folder/PATCHED.EXE" ] && cmp -s "$demo/DEMO.EXE" "$folder/DEMO.EXE" || fail "a cancelled save wrote a file"
 expect_line "focus: SysListView32 \"\""
@@ -160,13 +171,15 @@ for _ in $(seq 50); do [ -f "$folder/LOG.TXT" ] && break; sleep 0.1; done
 diff -u "$work/log.txt" "$folder/LOG.TXT" >&2 || fail "the saved log differs from the rows"
 [ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
 
-# 4: started with no argument, the script is picked in the open requester.
+# 4: started with no argument, the script is picked in the open requester;
+# F5 runs it again in the same window, on an emptied log; Escape closes.
 arguments=()
-run open demo.pat confirm nosave done rows close
+run open demo.pat confirm nosave done rows key f5 confirm nosave done rows key escape
 expect_line "requester: Open patch script file..."
-expect_line "status: Done."
-grep -qxF "1	Patched file was NOT saved" "$work/driver.log" || fail "the script picked in the open requester did not run"
-[ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
+[ "$(grep -cxF "1	Patched file was NOT saved" "$work/driver.log")" -eq 2 ] ||
+  fail "the script picked in the open requester did not run twice"
+[ "$(grep -cP '^-?\d\t' "$work/driver.log")" -eq 28 ] || fail "the second run did not start on an empty log"
+[ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after Escape"
 
 if [ "$failures" -gt 0 ]; then
   echo "desktop test: $failures check(s) failed" >&2

@@ -14,6 +14,7 @@
 #include "frontend/console/console_toolkit.h"
 #include "frontend/console/console_platform.h"
 #include "platform/filesystem.h"
+#include "platform/fs_path.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "stream/text.h"
@@ -131,10 +132,10 @@ std::optional<std::vector<std::string>> DosboxArguments(const std::string& dosbo
   std::vector<std::string> arguments = {dosbox, "-noautoexec", "-c", "MOUNT C .", "-c", "C:"};
   const fs::path folder = relative.parent_path();
   for (const fs::path& part : folder) {
-    if (!IsPlainDosName(part.string())) return std::nullopt;
-    arguments.insert(arguments.end(), {"-c", "CD " + part.string()});
+    if (!IsPlainDosName(Utf8(part))) return std::nullopt;
+    arguments.insert(arguments.end(), {"-c", "CD " + Utf8(part)});
   }
-  const std::string name = relative.filename().string();
+  const std::string name = Utf8(relative.filename());
   if (!IsPlainDosName(name)) return std::nullopt;
   arguments.insert(arguments.end(), {"-c", name, "-c", "EXIT"});
   return arguments;
@@ -154,7 +155,7 @@ int RunInCopy(TPlaySettings& settings, const fs::path& copy, const std::string& 
               std::string& executable) {
   TConsoleOptions console = settings.console;
   console.writes = TWritePolicy::OverCopy;
-  console.copyRoot = copy.string();
+  console.copyRoot = Utf8(copy);
   console.color = !console.json && UseColor(settings.noColor);
   console.liveRows = StdoutIsTerminal();
   TConsoleToolkit toolkit(console, stdout, stderr);
@@ -177,31 +178,30 @@ int PlayInCopy(TPlaySettings& settings, const fs::path& game, const fs::path& co
                const std::string& dosbox) {
   std::error_code error;
   if (!CopyFolder(game, copy, error)) {
-    return Refuse("cannot copy " + Quoted(game.string()) + " to " + Quoted(copy.string()) + ": " +
-                  error.message());
+    return Refuse("cannot copy " + Quoted(Utf8(game)) + " to " + Quoted(Utf8(copy)) + ": " + error.message());
   }
   fs::path script_copy = copy / script.filename();
   if (IsInside(script, game)) {
     script_copy = copy / fs::relative(script, game, error);
   } else {
     fs::copy_file(script, script_copy, fs::copy_options::overwrite_existing, error);
-    if (error) return Refuse("cannot copy " + Quoted(script.string()) + ": " + error.message());
+    if (error) return Refuse("cannot copy " + Quoted(Utf8(script)) + ": " + error.message());
   }
 
   std::string executable;
-  const int run_status = RunInCopy(settings, copy, script_copy.string(), executable);
+  const int run_status = RunInCopy(settings, copy, Utf8(script_copy), executable);
   if (executable.empty()) return Refuse("the script saved no executable; there is nothing to start");
-  const fs::path relative = fs::relative(fs::weakly_canonical(executable, error), copy, error);
+  const fs::path relative = fs::relative(fs::weakly_canonical(FsPath(executable), error), copy, error);
   const auto arguments = DosboxArguments(dosbox, relative);
   if (!arguments) {
-    return Refuse("cannot start " + Quoted(relative.string()) +
+    return Refuse("cannot start " + Quoted(Utf8(relative)) +
                   " in DOSBox: not a DOS file name (up to 8 letters, digits, _ - ~, a dot and 3 more)");
   }
   std::fflush(stdout);
   std::fprintf(stderr, "%s: starting %s on %s\n", Program, Quoted(dosbox).c_str(),
-               Quoted(relative.string()).c_str());
+               Quoted(Utf8(relative)).c_str());
   std::string why;
-  const int status = RunAndWait(*arguments, copy.string(), why);
+  const int status = RunAndWait(*arguments, Utf8(copy), why);
   if (status < 0) return Refuse("cannot start " + Quoted(dosbox) + ": " + why);
   if (status != 0) {
     std::fprintf(stderr, "%s: DOSBox ended with status %d\n", Program, status);
@@ -238,11 +238,10 @@ int RunPlay(const std::vector<std::string>& arguments) {
   if (const int status = CheckScriptArgument(Program, scripts[0]); status != 0) return status;
 
   std::error_code error;
-  const fs::path script = fs::weakly_canonical(fs::absolute(scripts[0], error), error);
+  const fs::path script = fs::weakly_canonical(fs::absolute(FsPath(scripts[0]), error), error);
   const fs::path game = fs::weakly_canonical(
-      fs::absolute(settings.gameDir.empty() ? script.parent_path() : fs::path(settings.gameDir), error),
-      error);
-  if (!IsDirectory(game.string()))
+      fs::absolute(settings.gameDir.empty() ? script.parent_path() : FsPath(settings.gameDir), error), error);
+  if (!IsDirectory(Utf8(game)))
     return UsageError(Program, "--game-dir " + Quoted(settings.gameDir) + " is not a directory");
   // Absolute: the emulator starts inside the copy, not where it was named.
   const std::string dosbox = AbsolutePath(FindProgram(settings.dosbox));
@@ -252,19 +251,19 @@ int RunPlay(const std::vector<std::string>& arguments) {
                   " (install DOSBox, or name it with --dosbox PROGRAM)");
   }
   const std::uintmax_t bytes = FolderBytes(game, error);
-  if (error) return Refuse("cannot read " + Quoted(game.string()) + ": " + error.message());
+  if (error) return Refuse("cannot read " + Quoted(Utf8(game)) + ": " + error.message());
   if (bytes > CopyLimitBytes) {
-    return Refuse("the game folder " + Quoted(game.string()) + " holds more than 256 MB; it is not copied");
+    return Refuse("the game folder " + Quoted(Utf8(game)) + " holds more than 256 MB; it is not copied");
   }
 
   std::string why;
   const std::string copy = MakeTempFolder("velkorn-play-", why);
   if (copy.empty()) return Refuse("cannot make a temporary folder: " + why);
-  const int status = PlayInCopy(settings, game, copy, script, dosbox);
+  const int status = PlayInCopy(settings, game, FsPath(copy), script, dosbox);
   if (settings.keep) {
     std::fprintf(stderr, "%s: the copy is kept in %s\n", Program, Quoted(copy).c_str());
   } else {
-    fs::remove_all(copy, error);
+    fs::remove_all(FsPath(copy), error);
   }
   return status;
 }

@@ -36,10 +36,21 @@ bool StdoutIsTerminal() {
   return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+namespace {
+
+// Wine's console takes the escape-sequence mode but prints the sequences as
+// text; its ntdll is the one that exports wine_get_version.
+bool RunsUnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
 bool StdoutShowsColor() {
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  if (out == INVALID_HANDLE_VALUE || !::GetConsoleMode(out, &mode)) return false;
+  if (out == INVALID_HANDLE_VALUE || !::GetConsoleMode(out, &mode) || RunsUnderWine()) return false;
   // Consoles before Windows 10 do not take escape sequences: no colour there.
   return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
          ::SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;

@@ -8,6 +8,7 @@
 #include "frontend/console/json_text.h"
 #include "frontend/console/terminal_prompt.h"
 #include "platform/filesystem.h"
+#include "platform/fs_path.h"
 #include "stream/text.h"
 
 namespace velkorn::cli {
@@ -218,7 +219,7 @@ std::string TConsoleToolkit::AnswerSave(const TFileRequest& request) {
   const std::string& output = options.output;
   if (!std::filesystem::path(output).has_filename() && !IsDirectory(output)) {
     std::error_code error;
-    std::filesystem::create_directories(output, error);
+    std::filesystem::create_directories(FsPath(output), error);
     if (error) {
       std::fflush(out);
       std::fprintf(err, "velkorn-cli: cannot create directory %s: %s\n", Quoted(output).c_str(),
@@ -232,13 +233,13 @@ std::string TConsoleToolkit::AnswerSave(const TFileRequest& request) {
 // folder, whatever path the script gave.
 std::string TConsoleToolkit::AnswerInCopy(const TFileRequest& request) {
   std::error_code error;
-  const std::filesystem::path root = std::filesystem::weakly_canonical(options.copyRoot, error);
-  const std::filesystem::path target = std::filesystem::weakly_canonical(request.initialPath, error);
+  const std::filesystem::path root = std::filesystem::weakly_canonical(FsPath(options.copyRoot), error);
+  const std::filesystem::path target = std::filesystem::weakly_canonical(FsPath(request.initialPath), error);
   const auto [root_end, unused] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-  if (error || root_end != root.end() || target == root || IsDirectory(target.string())) {
+  if (error || root_end != root.end() || target == root || IsDirectory(Utf8(target))) {
     return Refuse("not writing " + Quoted(request.initialPath) + " outside the copy of the game folder");
   }
-  return target.string();
+  return Utf8(target);
 }
 
 // The script names the dump, so only the last component of its name is taken:

@@ -8,7 +8,7 @@
 
 namespace velkorn::win32 {
 
-// UTF-8 to UTF-16; invalid sequences become replacement characters.
+// UTF-8 to UTF-16; text that is not UTF-8 is read as Latin-1.
 std::wstring Widen(std::string_view text);
 // UTF-16 to UTF-8.
 std::string Narrow(std::wstring_view text);

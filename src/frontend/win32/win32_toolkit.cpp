@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "frontend/win32/wide_text.h"
+#include "platform/filesystem.h"
 #include "platform/pixmap.h"
 
 namespace velkorn::win32 {
@@ -16,7 +17,7 @@ constexpr std::uint64_t RepaintIntervalMs = 50;
 // The longest path a requester returns (the system's limit for wide paths).
 constexpr std::size_t RequesterPathChars = 32768;
 // Commands of the list's context menu.
-enum : UINT { CopyCommand = 1, SaveLogCommand = 2 };
+enum : UINT { CopyCommand = 1, SaveLogCommand = 2, RunAgainCommand = 3 };
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -190,6 +191,8 @@ TGadget TWin32Toolkit::CreateWindow(const std::string& title, int /*x*/, int /*y
   const int status_height = StatusBarHeight(record);
   Register(std::move(record));
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // A script dropped on the window runs there.
+  DragAcceptFiles(hwnd, TRUE);
 
   // The size is the client area above the status bar; the frame goes around
   // it, and that inner part is what is centred on the work area.
@@ -273,6 +276,17 @@ TGadget TWin32Toolkit::CreateButton(TGadget parent, const std::string& text, int
   record.window = parent;
   return Register(std::move(record));
 }
+
+void TWin32Toolkit::ClearRows(TGadget listbox) {
+  TGadgetRecord* list = Find(listbox, TKind::ListBox);
+  if (!list) return;
+  HideRowTip(*list);
+  list->rows = std::make_unique<TLogRows>();
+  list->shownRows = 0;
+  ListView_SetItemCountEx(list->hwnd, 0, 0);
+}
+
+void TWin32Toolkit::RunStarted(const std::string& script) { logFolder = DirectoryPart(AbsolutePath(script)); }
 
 void TWin32Toolkit::SetAnchors(TGadget gadget, unsigned anchors) {
   const auto found = gadgets.find(gadget);
@@ -380,9 +394,15 @@ void TWin32Toolkit::PublishRows() {
     if (record.kind != TKind::ListBox) continue;
     const int stored = static_cast<int>(record.rows->Count());
     if (stored == record.shownRows) continue;
-    // One call for the whole burst; rows already on screen stay where they are.
+    // A list showing its last row follows the new ones; one scrolled away
+    // stays where it is.
+    const bool following =
+        record.shownRows == 0 ||
+        ListView_GetTopIndex(record.hwnd) + ListView_GetCountPerPage(record.hwnd) >= record.shownRows;
+    // One call for the whole burst.
     ListView_SetItemCountEx(record.hwnd, stored, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     record.shownRows = stored;
+    if (following) ListView_EnsureVisible(record.hwnd, stored - 1, FALSE);
   }
 }
 
@@ -407,6 +427,18 @@ void TWin32Toolkit::KeepResponsive() {
 void TWin32Toolkit::Post(TEvent event) { events.push_back(event); }
 
 void TWin32Toolkit::Dispatch(MSG& message) {
+  if (message.message == WM_KEYDOWN && (message.wParam == VK_ESCAPE || message.wParam == VK_F5)) {
+    // The window's own keys, whichever gadget has the focus: Escape closes
+    // like Close, F5 runs the script again. The patcher reads them once the
+    // run is done.
+    HWND top = GetAncestor(message.hwnd, GA_ROOT);
+    const auto window = static_cast<TGadget>(reinterpret_cast<INT_PTR>(GetPropW(top, L"VelkornGadget")));
+    if (top && GetWindowLongPtrW(top, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this) &&
+        Find(window, TKind::Window)) {
+      Post({message.wParam == VK_ESCAPE ? TEventKind::WindowClose : TEventKind::RunScript, window});
+      return;
+    }
+  }
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
     // Tab and Shift+Tab go round the window's gadgets.
     HWND top = GetAncestor(message.hwnd, GA_ROOT);
@@ -457,6 +489,22 @@ bool TWin32Toolkit::Confirm(const std::string& text) {
 }
 
 std::string TWin32Toolkit::RequestFile(const TFileRequest& request) {
+  // Why the requester comes up stands in the status bar while it is open.
+  TGadget window = 0;
+  for (const auto& [handle, record] : gadgets) {
+    if (record.kind == TKind::Window) {
+      window = handle;
+      break;
+    }
+  }
+  const std::string status = window ? StatusText(window) : std::string();
+  if (window && !request.reason.empty()) SetStatusText(window, request.reason);
+  const std::string chosen = AskForFile(request);
+  if (window && !request.reason.empty()) SetStatusText(window, status);
+  return chosen;
+}
+
+std::string TWin32Toolkit::AskForFile(const TFileRequest& request) {
   PublishRows();
   std::vector<wchar_t> path(RequesterPathChars, L'\0');
   std::wstring folder;
@@ -552,7 +600,9 @@ void TWin32Toolkit::CopySelection(TGadget listbox) {
 void TWin32Toolkit::SaveLog(TGadget listbox) {
   const TGadgetRecord* list = Find(listbox, TKind::ListBox);
   if (!list) return;
-  const std::string path = RequestFile({TRequestKind::SaveFile, "Save log as...", "", "velkorn-log.txt", ""});
+  const std::string path =
+      RequestFile({TRequestKind::SaveFile, "Save log as...", "",
+                   logFolder.empty() ? "velkorn-log.txt" : logFolder + "\\velkorn-log.txt", ""});
   if (path.empty()) return;
   if (!list->rows->WriteTo(path)) Notify("ERROR: cannot write \"" + path + "\"");
 }
@@ -576,11 +626,14 @@ void TWin32Toolkit::ShowContextMenu(TGadget listbox, LPARAM position) {
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING | (list->rows->Count() > 0 ? MF_ENABLED : MF_GRAYED), SaveLogCommand,
               L"Save log as...");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, RunAgainCommand, L"Run again\tF5");
   const UINT command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0,
                                                         GetAncestor(list->hwnd, GA_ROOT), nullptr));
   DestroyMenu(menu);
   if (command == CopyCommand) CopySelection(listbox);
   if (command == SaveLogCommand) SaveLog(listbox);
+  if (command == RunAgainCommand) Post({TEventKind::RunScript, list->window});
 }
 
 HWND TWin32Toolkit::CreateRowTip(HWND list) {
@@ -704,6 +757,20 @@ LRESULT TWin32Toolkit::HandleMessage(TGadget window, HWND hwnd, UINT message, WP
       // The patcher decides; the window stays until the program ends.
       Post({TEventKind::WindowClose, window});
       return 0;
+    case WM_DROPFILES: {
+      // One .pat file runs in this window; anything else is not taken.
+      auto* drop = reinterpret_cast<HDROP>(wparam);
+      if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, 0, nullptr, 0)) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+        if (path.size() > 4 &&
+            CompareStringOrdinal(path.c_str() + path.size() - 4, 4, L".pat", 4, TRUE) == CSTR_EQUAL) {
+          Post({TEventKind::RunScript, window, Narrow(path)});
+        }
+      }
+      DragFinish(drop);
+      return 0;
+    }
     case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
       if (wparam) Post({TEventKind::Terminate, 0});

@@ -34,13 +34,17 @@ class TWin32Toolkit final : public TToolkit {
   int ClientHeight(TGadget window) override;
   TGadget CreateListBox(TGadget parent, int x, int y, int width, int height) override;
   TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
+  void ClearRows(TGadget listbox) override;
+  // "Save log as..." starts in the script's folder.
+  void RunStarted(const std::string& script) override;
   void SetAnchors(TGadget gadget, unsigned anchors) override;
   void SetIconStrip(TGadget listbox, const std::string& url) override;
   void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
   void SetStatusText(TGadget window, const std::string& text) override;
   void SetFocus(TGadget gadget) override;
-  // Runs the message loop until a close request, a button press, another
-  // window event (Other) or the end of the session (Terminate).
+  // Runs the message loop until a close request (also Escape), a button
+  // press, a request to run a script (F5, "Run again", a dropped .pat file),
+  // another window event (Other) or the end of the session (Terminate).
   TEvent WaitEvent() override;
   void Notify(const std::string& text) override;
   bool Confirm(const std::string& text) override;
@@ -109,6 +113,7 @@ class TWin32Toolkit final : public TToolkit {
   // Repaints now and then during a long run, so the window does not look hung.
   void KeepResponsive();
   HWND DialogOwner() const;
+  std::string AskForFile(const TFileRequest& request);
 
   std::map<TGadget, TGadgetRecord> gadgets;
   TGadget nextGadget = 1;
@@ -116,6 +121,7 @@ class TWin32Toolkit final : public TToolkit {
   HIMAGELIST imageList = nullptr;
   HFONT font = nullptr;
   std::uint64_t lastRepaint = 0;
+  std::string logFolder;  // where "Save log as..." starts; "" = the current folder
 };
 
 }  // namespace velkorn::win32

@@ -218,6 +218,19 @@ TEST_F(TIniParserTest, SaveToAnUnwritablePlaceChangesNothing) {
   EXPECT_FALSE(IsFile(dir.File("no-such-dir/x.ini")));
 }
 
+TEST_F(TIniParserTest, ACopyWritesItsOwnContent) {
+  // Catalogues are copies of one parsed built-in text: a user's values
+  // merged into one must not reach the others.
+  ini.Init();
+  ini.SetString("S", "k", "built in");
+  TIniParser copy = ini;
+  copy.SetString("S", "k", "user");
+  copy.SetString("T", "new", "1");
+  EXPECT_EQ(ini.GetString("S", "k", ""), "built in");
+  EXPECT_FALSE(ini.SectionExists("T"));
+  EXPECT_EQ(copy.GetString("S", "k", ""), "user");
+}
+
 TEST_F(TIniParserTest, ModifiedAndMerge) {
   ini.Init();
   EXPECT_FALSE(ini.Modified);

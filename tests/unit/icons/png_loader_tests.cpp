@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <set>
 
@@ -224,6 +226,35 @@ TEST(TPngLoader, DamagedImageDataLeavesZerosWhereDataIsMissing) {
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(bitmap->fPixels.size(), layout.pixels.size());
   EXPECT_EQ(bitmap->fPixels.back(), 0);
+}
+
+TEST(TPngLoader, RowsBehindTheEndOfTheDataAreZeroInBothInterlaceMethods) {
+  // The same bitmap as when the missing rows are there as zero bytes.
+  for (const std::uint8_t interlace : {0, 1}) {
+    SCOPED_TRACE(int{interlace});
+    TPngLayout layout = Pattern(3, 4, interlace, {0, 1, 2, 3, 4});
+    TBytes rows = FilteredRows(layout);
+    rows.resize(rows.size() / 3);
+    TBytes padded = rows;
+    padded.resize(FilteredRows(layout).size(), 0);
+    const TBitmapPtr cut = Decode(BuildPngWithData(layout, Compress(rows)));
+    const TBitmapPtr zeros = Decode(BuildPngWithData(layout, Compress(padded)));
+    ASSERT_TRUE(cut && zeros);
+    EXPECT_EQ(cut->fPixels, zeros->fPixels);
+  }
+  // Sixteen million declared rows of one pixel and next to no data: found by
+  // the fuzzer as a run of over a second, now the rows behind the data are
+  // not walked one by one.
+  TPngLayout tall;
+  tall.width = 1;
+  tall.height = 0xFFFFFF;
+  tall.depth = 4;
+  const TBitmapPtr bitmap = Decode(BuildPngWithData(tall, Compress(TBytes{0, 0x50, 0, 0x30})));
+  ASSERT_TRUE(bitmap);
+  ASSERT_EQ(bitmap->fPixels.size(), 0xFFFFFFu);
+  EXPECT_EQ(bitmap->fPixels[0], 5);
+  EXPECT_EQ(bitmap->fPixels[1], 3);
+  EXPECT_EQ(std::count(bitmap->fPixels.begin(), bitmap->fPixels.end(), 0), 0xFFFFFF - 2);
 }
 
 TEST(TPngLoader, SurvivesRandomlyDamagedFiles) {

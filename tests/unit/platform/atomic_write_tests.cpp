@@ -72,7 +72,7 @@ TEST(WriteFileAtomically, SaysWhyTheBytesWereRefused) {
   const std::string target = dir.Write("out.bin", "old");
   TWriteResult result;
   {
-    test::TFileSizeLimit small(1000);
+    test::TResourceLimit small(test::TLimitKind::FileSize, 1000);
     ASSERT_TRUE(small.ok);
     result = WriteFileAtomically(target, std::string(200000, 'x'));
   }
