@@ -9,6 +9,23 @@
 
 namespace velkorn {
 
+const char* const DesktopUsageText =
+    "Usage: velkorn [SCRIPT]\n"
+    "\n"
+    "Applies a CKPatch-style patch script to DOS game files and shows every\n"
+    "warning, error and note in a message-log window. Without SCRIPT (or with\n"
+    "more than one argument) the script is picked in an open requester. Every\n"
+    "patched file is saved only where you choose in a save requester.\n"
+    "\n"
+    "In the window: F5 (or \"Run again\" in the context menu) runs the script\n"
+    "anew, dropping a .pat file runs that script, Escape closes once it is done.\n"
+    "\n"
+    "A patcher.ini in the current directory is merged over the built-in\n"
+    "catalogue. For build scripts and terminals, use velkorn-cli.\n"
+    "\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the program's version\n";
+
 void StartUp() {
   InitLzexeTables();
   RegisterIconLoaders();

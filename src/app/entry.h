@@ -16,4 +16,7 @@ void StartUp();
 // ends the program with no window. Returns 0.
 int RunProgram(const std::vector<std::string>& arguments, TToolkit& toolkit);
 
+// The --help text of the desktop program, whichever toolkit it is built on.
+extern const char* const DesktopUsageText;
+
 }  // namespace velkorn

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QUrl>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -42,39 +44,113 @@ using velkorn::gui::TQtToolkit;
 
 namespace {
 
-// Calls answer with the next modal dialog once it is shown. Set up before
-// the call that opens the dialog; an answer may itself open the next one.
-void AnswerNextDialog(std::function<void(QWidget*)> answer) {
-  auto* const timer = new QTimer(qApp);
+// How long a test waits for a dialog or a state before it fails: far above
+// what any step takes on a loaded machine, far below the CTest timeout. A
+// run may ask through dialogs before it waits for events, each dialog with
+// a deadline of its own; a slot has one for whatever it waits in.
+constexpr int DialogDeadlineMs = 20'000;
+constexpr int RunDeadlineMs = 40'000;
+constexpr int SlotDeadlineMs = 60'000;
+
+// Owns the timers of the running slot: deleted after each slot, so a timer
+// of a slot that failed early never fires into the next one.
+QPointer<QObject> slotScope;
+
+QObject* SlotScope() {
+  if (!slotScope) slotScope = new QObject(qApp);
+  return slotScope;
+}
+
+// After a failure: rejects every dialog and closes every window until the
+// slot ends, so the code under test returns and the slot reports the
+// failure instead of hanging in an event loop nobody answers.
+void CloseEverything() {
+  auto* const timer = new QTimer(SlotScope());
   timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    QWidget* const modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(modal);
+  QObject::connect(timer, &QTimer::timeout, [] {
+    if (auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialog->reject();
+      return;
+    }
+    for (QWidget* const widget : QApplication::topLevelWidgets()) {
+      if (widget->isVisible()) widget->close();
+    }
   });
   timer->start();
+}
+
+void FailAndCloseEverything(QString message) {
+  if (const QWidget* const modal = QApplication::activeModalWidget()) {
+    message += QString(" (open: %1 \"%2\")").arg(modal->metaObject()->className(), modal->windowTitle());
+  }
+  QTest::qFail(message.toUtf8().constData(), __FILE__, __LINE__);
+  CloseEverything();
+}
+
+// Calls step every few milliseconds until it returns true; fails (and
+// closes what is open) when what it waits for has not come in time.
+void PollUntil(const QString& what, int deadline_ms, std::function<bool()> step) {
+  auto* const timer = new QTimer(SlotScope());
+  timer->setInterval(5);
+  QElapsedTimer since;
+  since.start();
+  QObject::connect(timer, &QTimer::timeout, [timer, what, step, since, deadline_ms] {
+    if (step()) {
+      timer->stop();
+      timer->deleteLater();
+    } else if (since.hasExpired(deadline_ms)) {
+      timer->stop();
+      timer->deleteLater();
+      FailAndCloseEverything(QString("no %1 within %2 s").arg(what).arg(deadline_ms / 1000));
+    }
+  });
+  timer->start();
+}
+
+// Calls answer with the next modal dialog of type T once it is shown. Set up
+// before the call that opens the dialog; an answer may itself open the next
+// one. Another modal in front (a box still closing, a question the dialog
+// asks) is left alone: the wait is for the dialog the test expects.
+template <typename T>
+void AnswerNextDialog(std::function<void(T*)> answer) {
+  PollUntil(QString("%1 was shown").arg(T::staticMetaObject.className()), DialogDeadlineMs, [answer] {
+    auto* const dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return false;
+    answer(dialog);
+    return true;
+  });
 }
 
 // Calls act once the toolkit blocks in WaitEvent (a run may let timers fire
 // earlier, while it repaints).
 void WhenWaiting(TQtToolkit& toolkit, std::function<void()> act) {
-  auto* const timer = new QTimer(qApp);
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act, &toolkit] {
-    if (!toolkit.Waiting()) return;
-    timer->stop();
-    timer->deleteLater();
+  PollUntil("wait for events", RunDeadlineMs, [act, &toolkit] {
+    if (!toolkit.Waiting()) return false;
     act();
+    return true;
   });
-  timer->start();
 }
 
-void ClickButton(QWidget* modal, QMessageBox::StandardButton which) {
-  auto* const box = qobject_cast<QMessageBox*>(modal);
-  QVERIFY(box);
-  box->button(which)->click();
+// Answers a file dialog with path as a user does: the folder and the name
+// typed into the name box, then Save/Open once the dialog holds just that
+// choice. (selectFile alone leaves the name box as it is while it has the
+// keyboard focus, and a row selected in the list wins over the typed name.)
+void ChooseFile(QFileDialog* dialog, const QString& path) {
+  const QPointer<QFileDialog> shown(dialog);
+  PollUntil("choice of " + path + " in the file dialog", DialogDeadlineMs, [shown, path] {
+    if (!shown) return true;  // closed meanwhile: what follows reports it
+    shown->selectFile(path);
+    shown->findChild<QLineEdit*>("fileNameEdit")->setText(QFileInfo(path).fileName());
+    if (shown->selectedFiles() != QStringList{path}) return false;
+    static_cast<QDialog*>(shown.data())->accept();
+    return true;
+  });
+}
+
+void ClickButton(QMessageBox* box, QMessageBox::StandardButton which) {
+  QAbstractButton* const button = box->button(which);
+  QVERIFY(button);
+  button->click();
 }
 
 std::string ReadFile(const QString& path) {
@@ -104,6 +180,14 @@ class TQtToolkitTests : public QObject {
     QStandardPaths::setTestModeEnabled(true);
     velkorn::StartUp();
   }
+
+  void init() {
+    QTimer::singleShot(SlotDeadlineMs, SlotScope(), [] {
+      FailAndCloseEverything(QString("the test did not end within %1 s").arg(SlotDeadlineMs / 1000));
+    });
+  }
+
+  void cleanup() { delete slotScope; }
 
   void BuildsTheWindowAndAnchorsItsGadgets() {
     TRun run;
@@ -225,20 +309,20 @@ class TQtToolkitTests : public QObject {
   void BoxesAreCaptionedWithTheApplicationTitle() {
     TRun run;
     QString caption, text;
-    AnswerNextDialog([&](QWidget* modal) {
-      caption = modal->windowTitle();
-      text = qobject_cast<QMessageBox*>(modal)->text();
-      ClickButton(modal, QMessageBox::Ok);
+    AnswerNextDialog<QMessageBox>([&](QMessageBox* box) {
+      caption = box->windowTitle();
+      text = box->text();
+      ClickButton(box, QMessageBox::Ok);
     });
     run.toolkit.Notify("WARNING: Found extra data");
     QCOMPARE(caption, QString("Velkorn v3.1"));
     QCOMPARE(text, QString("WARNING: Found extra data"));
 
-    AnswerNextDialog([&](QWidget* modal) { ClickButton(modal, QMessageBox::Ok); });
+    AnswerNextDialog<QMessageBox>([&](QMessageBox* box) { ClickButton(box, QMessageBox::Ok); });
     QVERIFY(run.toolkit.Confirm("Check for patches that get overwritten by other patches?"));
-    AnswerNextDialog([&](QWidget* modal) {
-      caption = modal->windowTitle();
-      ClickButton(modal, QMessageBox::Cancel);
+    AnswerNextDialog<QMessageBox>([&](QMessageBox* box) {
+      caption = box->windowTitle();
+      ClickButton(box, QMessageBox::Cancel);
     });
     QVERIFY(!run.toolkit.Confirm("Check for patches that get overwritten by other patches?"));
     QCOMPARE(caption, QString("Velkorn v3.1"));
@@ -254,13 +338,11 @@ class TQtToolkitTests : public QObject {
     QString caption, directory, name;
     bool asked = false;
     auto accept_as_shown = [&](QMessageBox::StandardButton overwrite_answer) {
-      AnswerNextDialog([&, overwrite_answer](QWidget* modal) {
-        auto* const dialog = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(dialog);
+      AnswerNextDialog<QFileDialog>([&, overwrite_answer](QFileDialog* dialog) {
         caption = dialog->windowTitle();
         directory = dialog->directory().absolutePath();
-        name = dialog->findChild<QLineEdit*>()->text();
-        AnswerNextDialog([&, overwrite_answer, dialog](QWidget* question) {
+        name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        AnswerNextDialog<QMessageBox>([&, overwrite_answer, dialog](QMessageBox* question) {
           asked = true;
           ClickButton(question, overwrite_answer);
           if (overwrite_answer == QMessageBox::No) dialog->reject();
@@ -303,12 +385,9 @@ class TQtToolkitTests : public QObject {
     QTemporaryDir dir;
     const QString target = dir.filePath("log.txt");
     QString caption;
-    AnswerNextDialog([&](QWidget* modal) {
-      auto* const dialog = qobject_cast<QFileDialog*>(modal);
-      QVERIFY(dialog);
+    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
       caption = dialog->windowTitle();
-      dialog->selectFile(target);
-      static_cast<QDialog*>(dialog)->accept();
+      ChooseFile(dialog, target);
     });
     for (QAction* action : menu->actions()) {
       if (action->text() == "Save log as...") action->trigger();
@@ -325,15 +404,12 @@ class TQtToolkitTests : public QObject {
     }
     const QString target = dir.filePath("PATCHED.EXE");
     QStringList asked;
-    AnswerNextDialog([&](QWidget* confirm) {
-      asked << qobject_cast<QMessageBox*>(confirm)->text();
+    AnswerNextDialog<QMessageBox>([&](QMessageBox* confirm) {
+      asked << confirm->text();
       ClickButton(confirm, QMessageBox::Ok);
-      AnswerNextDialog([&](QWidget* modal) {
-        auto* const save = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(save);
+      AnswerNextDialog<QFileDialog>([&](QFileDialog* save) {
         asked << save->windowTitle();
-        save->selectFile(target);
-        static_cast<QDialog*>(save)->accept();
+        ChooseFile(save, target);
       });
     });
     TQtToolkit toolkit;
@@ -374,9 +450,9 @@ class TQtToolkitTests : public QObject {
     // No script and a cancelled requester: no window at all.
     TQtToolkit cancelled;
     QString prompt;
-    AnswerNextDialog([&](QWidget* modal) {
-      prompt = modal->windowTitle();
-      qobject_cast<QDialog*>(modal)->reject();
+    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+      prompt = dialog->windowTitle();
+      dialog->reject();
     });
     QCOMPARE(velkorn::RunProgram(std::vector<std::string>{}, cancelled), 0);
     QCOMPARE(prompt, QString("Open patch script file..."));
@@ -403,13 +479,10 @@ class TQtToolkitTests : public QObject {
       return rows;
     };
     // Each step waits for the run before it to be shown as done.
-    std::function<void()> step;
-    auto* const timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [&] {
-      if (!toolkit.Waiting() || toolkit.MainWindow()->StatusText() != "Done.") return;
+    PollUntil("third run shown as done", RunDeadlineMs, [&] {
+      if (!toolkit.Waiting() || toolkit.MainWindow()->StatusText() != "Done.") return false;
       const QStringList rows = rows_of();
-      if (!runs.empty() && rows == runs.back()) return;
+      if (!runs.empty() && rows == runs.back()) return false;
       runs.push_back(rows);
       TLogWindow* const window = toolkit.MainWindow();
       // Window shortcuts fire in the active window.
@@ -418,14 +491,14 @@ class TQtToolkitTests : public QObject {
         case 1: {
           { std::ofstream(script.toStdString()) << "stray\n%END\n"; }
           QTest::keyClick(window, Qt::Key_F5);
-          break;
+          return false;
         }
         case 2: {
           auto* const view = window->findChild<velkorn::gui::TLogView*>();
           std::unique_ptr<QMenu> menu(view->CreateContextMenu());
-          AnswerNextDialog([&](QWidget* modal) {
-            log_folder = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
-            qobject_cast<QDialog*>(modal)->reject();
+          AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+            log_folder = dialog->directory().absolutePath();
+            dialog->reject();
           });
           for (QAction* action : menu->actions()) {
             if (action->text() == "Save log as...") action->trigger();
@@ -434,16 +507,14 @@ class TQtToolkitTests : public QObject {
           QMimeData data;
           data.setUrls({QUrl::fromLocalFile(dropped)});
           emit window->ScriptDropped(velkorn::gui::DroppedScript(&data));
-          break;
+          return false;
         }
         default:
-          timer->stop();
           QTest::keyClick(window, Qt::Key_Escape);
+          return true;
       }
     });
-    timer->start();
     QCOMPARE(velkorn::RunProgram(std::vector<std::string>{script.toStdString()}, toolkit), 0);
-    timer->deleteLater();
     QCOMPARE(runs.size(), std::size_t{3});
     QCOMPARE(runs[0], QStringList({"NOTE: %VERSION check failed at line 1", "Found end command. Parsing stopped at line 2"}));
     QCOMPARE(runs[1], QStringList({"WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")",
@@ -499,9 +570,9 @@ class TQtToolkitTests : public QObject {
 
     run.Window()->SetStatusText("Parsing patch script...");
     QString shown;
-    AnswerNextDialog([&](QWidget* modal) {
+    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
       shown = run.Window()->StatusText();
-      qobject_cast<QDialog*>(modal)->reject();
+      dialog->reject();
     });
     velkorn::TFileRequest request{velkorn::TRequestKind::OpenTarget, "Open \"DATA.BIN\" for patching...", "", "",
                                   "\"DATA.BIN\" has 16 bytes, the script expects 17"};

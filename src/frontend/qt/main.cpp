@@ -12,33 +12,12 @@
 #include "app/licence.h"
 #include "frontend/qt/qt_toolkit.h"
 
-namespace {
-
-constexpr const char* UsageText =
-    "Usage: velkorn [SCRIPT]\n"
-    "\n"
-    "Applies a CKPatch-style patch script to DOS game files and shows every\n"
-    "warning, error and note in a message-log window. Without SCRIPT (or with\n"
-    "more than one argument) the script is picked in an open requester. Every\n"
-    "patched file is saved only where you choose in a save requester.\n"
-    "\n"
-    "In the window: F5 (or \"Run again\" in the context menu) runs the script\n"
-    "anew, dropping a .pat file runs that script, Escape closes once it is done.\n"
-    "\n"
-    "A patcher.ini in the current directory is merged over the built-in\n"
-    "catalogue. For build scripts and terminals, use velkorn-cli.\n"
-    "\n"
-    "  -h, --help     show this text\n"
-    "  --version      show the program's version\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
   // Before the QApplication, so these work without a display.
   if (argc == 2) {
     const std::string option = argv[1];
     if (option == "-h" || option == "--help") {
-      std::fputs(UsageText, stdout);
+      std::fputs(velkorn::DesktopUsageText, stdout);
       return 0;
     }
     if (option == "--version") {

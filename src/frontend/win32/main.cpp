@@ -9,28 +9,11 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "app/licence.h"
 #include "frontend/win32/wide_text.h"
 #include "frontend/win32/win32_toolkit.h"
 
 namespace {
-
-constexpr const char* UsageText =
-    "Usage: velkorn [SCRIPT]\n"
-    "\n"
-    "Applies a CKPatch-style patch script to DOS game files and shows every\n"
-    "warning, error and note in a message-log window. Without SCRIPT (or with\n"
-    "more than one argument) the script is picked in an open requester; a\n"
-    "script dropped on velkorn.exe runs at once. Every patched file is saved\n"
-    "only where you choose in a save requester.\n"
-    "\n"
-    "In the window: F5 (or \"Run again\" in the context menu) runs the script\n"
-    "anew, dropping a .pat file runs that script, Escape closes once it is done.\n"
-    "\n"
-    "A patcher.ini in the current folder is merged over the built-in\n"
-    "catalogue. For build scripts and consoles, use velkorn-cli.\n"
-    "\n"
-    "  -h, --help     show this text\n"
-    "  --version      show the program's version\n";
 
 // A windowed program has no console of its own: the text goes to the
 // console it was started from, or to the file or pipe its output goes to,
@@ -70,12 +53,12 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
   if (arguments.size() == 1) {
     const std::string& option = arguments[0];
     if (option == "-h" || option == "--help" || option == "/?") {
-      ShowText(UsageText);
+      ShowText(velkorn::DesktopUsageText);
       return 0;
     }
     if (option == "--version") {
       velkorn::StartUp();
-      ShowText(velkorn::ApplicationTitle() + "\n");
+      ShowText(velkorn::ApplicationTitle() + "\n" + velkorn::LicenceNotice);
       return 0;
     }
   }
