@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -29,6 +30,12 @@ inline const std::string& Folder() {
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/velkorn-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data()) || ::chdir(pattern.c_str()) != 0) std::abort();
     StartUp();
+    // Removed when the fuzzer ends normally (a crash keeps it for a look).
+    static const std::string made = pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
     return pattern + "/";
   }();
   return folder;
