@@ -95,13 +95,16 @@ void TBinary::PatchByte(std::int32_t offset, std::uint8_t value) {
     return;
   }
   std::uint8_t& byte = data[static_cast<std::size_t>(offset)];
+  // One look-up of the tracking word serves the test and the mark.
+  std::uint32_t* const word = Modified.Word(offset);
+  const std::uint32_t bit = 1u << (offset & 31);
   if (value != byte) {
     ++changed;
-    if (Modified.Contains(offset)) ReportPatchedBefore(*this, offset, value, byte);
+    if (word && (*word & bit)) ReportPatchedBefore(*this, offset, value, byte);
   }
   byte = value;
   ++accessed;
-  Modified.Add(offset);
+  if (word) *word |= bit;
 }
 
 void TBinary::PatchWord(std::int32_t offset, std::uint16_t value, bool relocate) {

@@ -23,6 +23,10 @@ class TSet {
     if (i < 0 || i >= Capacity()) return 0;
     return static_cast<int>((data[static_cast<std::uint32_t>(i) >> 5] >> (i & 31)) & 1u);
   }
+  // The word that holds member i, null outside the capacity.
+  std::uint32_t* Word(std::int32_t i) {
+    return i >= 0 && i < Capacity() ? &data[static_cast<std::uint32_t>(i) >> 5] : nullptr;
+  }
   std::int64_t Capacity() const { return static_cast<std::int64_t>(data.size()) * 32; }
 
   std::vector<std::uint32_t> data;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/patcher.h"
@@ -96,12 +97,12 @@ int TPatcher::ParsePatchFile(const std::string& path) {
     const bool capitals = std::none_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (!capitals) upper = ToUpper(token);
     const std::string& word = capitals ? token : upper;
-    if (word == "%END") {
+    if (word == std::string_view("%END")) {
       FinishBinary(true);
       FlushMessages();
       return 0;
     }
-    if (word == "%ABORT") {
+    if (word == std::string_view("%ABORT")) {
       if (badversion) continue;
       AbortCommand();
       return 0;

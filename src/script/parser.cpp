@@ -83,11 +83,14 @@ void TParser::ReadToken(std::string& token) {
     token = Unescape(line.substr(static_cast<std::size_t>(start)) + "\"");
     return;
   }
-  while (pos < size && !IsBlank(line[static_cast<std::size_t>(pos)]) && line[static_cast<std::size_t>(pos)] != '#') {
-    ++pos;
-  }
+  // A plain token ends at a blank or a comment mark.
+  const char* const first = line.data() + start;
+  const char* const stop = line.data() + size;
+  const char* at = first;
+  while (at < stop && !IsBlank(*at) && *at != '#') ++at;
+  pos = static_cast<std::int32_t>(at - line.data());
   lastline = lineNumber;
-  token.assign(line, static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
+  token.assign(first, static_cast<std::size_t>(at - first));
 }
 
 void TParser::WalkText(bool& found) {

@@ -36,17 +36,25 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 std::string ToUpperLatin1(std::string text);
 std::string ToLowerLatin1(std::string text);
 
+// The value of each byte as a hex digit, 99 for a byte that is none: one
+// look-up per digit instead of three range tests.
+struct TDigitTable {
+  std::uint8_t value[256];
+  constexpr TDigitTable() : value() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = 99;
+      if (c >= '0' && c <= '9') value[c] = static_cast<std::uint8_t>(c - '0');
+      if (c >= 'A' && c <= 'F') value[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+      if (c >= 'a' && c <= 'f') value[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+    }
+  }
+};
+inline constexpr TDigitTable DigitTable{};
+
 // The value of a hex, binary or decimal digit in that base, -1 otherwise.
 // Inline: it runs for every digit of every number of a script.
 inline int DigitValue(char c, int base) {
-  int value = -1;
-  if (c >= '0' && c <= '9') {
-    value = c - '0';
-  } else if (c >= 'A' && c <= 'F') {
-    value = c - 'A' + 10;
-  } else if (c >= 'a' && c <= 'f') {
-    value = c - 'a' + 10;
-  }
+  const int value = DigitTable.value[static_cast<unsigned char>(c)];
   return value < base ? value : -1;
 }
 
@@ -73,10 +81,22 @@ TResult ParseIntegerText(const std::string& text) {
     ++i;
   }
   TUnsigned value = 0;
-  for (; i < text.size(); ++i) {
-    const int digit = DigitValue(text[i], base);
-    if (digit < 0) break;
-    value = static_cast<TUnsigned>(value * static_cast<TUnsigned>(base) + static_cast<TUnsigned>(digit));
+  const char* at = text.data() + i;
+  const char* const stop = text.data() + text.size();
+  if (base == 16) {
+    // Hex is the common case in scripts: a shift instead of a multiply.
+    for (; at < stop; ++at) {
+      const unsigned digit = DigitTable.value[static_cast<unsigned char>(*at)];
+      if (digit >= 16) break;
+      value = static_cast<TUnsigned>((value << 4) | static_cast<TUnsigned>(digit));
+    }
+  } else {
+    const auto unsigned_base = static_cast<unsigned>(base);
+    for (; at < stop; ++at) {
+      const unsigned digit = DigitTable.value[static_cast<unsigned char>(*at)];
+      if (digit >= unsigned_base) break;
+      value = static_cast<TUnsigned>(value * static_cast<TUnsigned>(base) + static_cast<TUnsigned>(digit));
+    }
   }
   if (negative) value = static_cast<TUnsigned>(TUnsigned{0} - value);
   return static_cast<TResult>(value);
