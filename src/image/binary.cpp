@@ -72,39 +72,14 @@ void TBinary::HandleRelocate(std::int32_t offset) {
   AddMessage("ERROR: trying to relocate offset " + FormatHexDec(offset) + " in a data file", 1);
 }
 
-namespace {
-
-// The messages of PatchByte, out of its way: building them takes a large
-// stack frame that every byte written would pay for.
-[[gnu::cold]] void ReportIllegalOffset(TBinary& image, std::int32_t offset, std::uint8_t value) {
-  image.AddMessage("ERROR: trying to patch illegal offset " + FormatHexDec(offset) + " to value " + FormatByte(value),
-                   1);
+void TBinary::ReportIllegalOffset(std::int32_t offset, std::uint8_t value) {
+  AddMessage("ERROR: trying to patch illegal offset " + FormatHexDec(offset) + " to value " + FormatByte(value), 1);
 }
 
-[[gnu::cold]] void ReportPatchedBefore(TBinary& image, std::int32_t offset, std::uint8_t value, std::uint8_t before) {
-  image.AddMessage("WARNING: Trying to patch offset " + FormatHexDec(offset) + " to value " + FormatByte(value) +
-                       ".\tOffset has already been patched to " + FormatByte(before) + " before",
-                   0);
-}
-
-}  // namespace
-
-void TBinary::PatchByte(std::int32_t offset, std::uint8_t value) {
-  if (offset < 0 || offset >= imagesize) {
-    ReportIllegalOffset(*this, offset, value);
-    return;
-  }
-  std::uint8_t& byte = data[static_cast<std::size_t>(offset)];
-  // One look-up of the tracking word serves the test and the mark.
-  std::uint32_t* const word = Modified.Word(offset);
-  const std::uint32_t bit = 1u << (offset & 31);
-  if (value != byte) {
-    ++changed;
-    if (word && (*word & bit)) ReportPatchedBefore(*this, offset, value, byte);
-  }
-  byte = value;
-  ++accessed;
-  if (word) *word |= bit;
+void TBinary::ReportPatchedBefore(std::int32_t offset, std::uint8_t value, std::uint8_t before) {
+  AddMessage("WARNING: Trying to patch offset " + FormatHexDec(offset) + " to value " + FormatByte(value) +
+                 ".\tOffset has already been patched to " + FormatByte(before) + " before",
+             0);
 }
 
 void TBinary::PatchWord(std::int32_t offset, std::uint16_t value, bool relocate) {

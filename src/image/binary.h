@@ -57,7 +57,10 @@ class TBinary {
   // The queued notices, oldest first; the queue is empty afterwards.
   std::vector<std::string> TakeNotices();
   virtual void HandleRelocate(std::int32_t offset);
-  virtual void PatchByte(std::int32_t offset, std::uint8_t value);
+  // Not virtual, and inline: every patched byte goes through it. A kind of
+  // image that must see each byte sets watchesBytes and overrides
+  // BytePatched, so that a data file pays no call per byte.
+  void PatchByte(std::int32_t offset, std::uint8_t value);
   virtual void PatchWord(std::int32_t offset, std::uint16_t value, bool relocate);
   virtual void PatchLong(std::int32_t offset, std::uint32_t value, bool relocate);
   // Writes the whole file; true when every byte was taken by the destination.
@@ -78,9 +81,38 @@ class TBinary {
   std::int32_t accessed = 0;
   std::shared_ptr<std::deque<std::string>> Messages;
 
+ protected:
+  // Called after every PatchByte, inside the image or not, while watchesBytes.
+  virtual void BytePatched(std::int32_t /*offset*/, std::uint8_t /*value*/) {}
+  bool watchesBytes = false;
+
  private:
+  // The messages of PatchByte, out of its way: building them takes a large
+  // stack frame that every byte written would pay for.
+  [[gnu::cold]] void ReportIllegalOffset(std::int32_t offset, std::uint8_t value);
+  [[gnu::cold]] void ReportPatchedBefore(std::int32_t offset, std::uint8_t value, std::uint8_t before);
+
   std::vector<std::string> notices;
 };
+
+inline void TBinary::PatchByte(std::int32_t offset, std::uint8_t value) {
+  if (offset < 0 || offset >= imagesize) {
+    ReportIllegalOffset(offset, value);
+  } else {
+    std::uint8_t& byte = data[static_cast<std::size_t>(offset)];
+    // One look-up of the tracking word serves the test and the mark.
+    std::uint32_t* const word = Modified.Word(offset);
+    const std::uint32_t bit = 1u << (offset & 31);
+    if (value != byte) {
+      ++changed;
+      if (word && (*word & bit)) ReportPatchedBefore(offset, value, byte);
+    }
+    byte = value;
+    ++accessed;
+    if (word) *word |= bit;
+  }
+  if (watchesBytes) BytePatched(offset, value);
+}
 
 // A new image of that kind loaded from a path or a stream; null when it does
 // not load.

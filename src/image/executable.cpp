@@ -79,8 +79,7 @@ void TExecutable::HandleRelocate(std::int32_t offset) {
   }
 }
 
-void TExecutable::PatchByte(std::int32_t offset, std::uint8_t value) {
-  TBinary::PatchByte(offset, value);
+void TExecutable::BytePatched(std::int32_t offset, std::uint8_t value) {
   // Overwriting either byte of a relocated word ends that relocation: the
   // first byte silently, the second with a warning.
   Relocations.Remove(offset);

@@ -15,6 +15,7 @@ namespace velkorn {
 
 class TExecutable : public TBinary {
  public:
+  TExecutable() { watchesBytes = true; }
   static std::shared_ptr<TExecutable> LoadFile(const std::string& path);
   static std::shared_ptr<TExecutable> LoadFile(const TStreamPtr& stream);
 
@@ -22,7 +23,6 @@ class TExecutable : public TBinary {
   bool LoadFromFile(const TStreamPtr& stream) override;
   using TBinary::LoadFromFile;
   void HandleRelocate(std::int32_t offset) override;
-  void PatchByte(std::int32_t offset, std::uint8_t value) override;
   // Rebuilt header, signature block, sorted normalised relocation table,
   // then the image. True when every byte was taken by the destination.
   bool Write(const TStreamPtr& destination) override;
@@ -36,6 +36,10 @@ class TExecutable : public TBinary {
   TExeHeader Header;
   TSet Relocations;
   bool NoMessage = false;
+
+ protected:
+  // Overwriting either byte of a relocated word ends that relocation.
+  void BytePatched(std::int32_t offset, std::uint8_t value) override;
 };
 
 }  // namespace velkorn

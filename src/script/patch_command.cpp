@@ -103,10 +103,17 @@ int TPatcher::PatchString() {
 int TPatcher::PatchNumber() { return PatchNumber(ParseNumber(token)); }
 
 int TPatcher::PatchNumber(std::int32_t value) {
-  if (std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; })) token = ToUpper(token);
+  // One pass tells both whether the token needs its capitals and whether it
+  // asks for a relocation (in either case).
+  bool lower = false;
+  bool relocate = false;
+  for (const char c : token) {
+    lower = lower || (c >= 'a' && c <= 'z');
+    relocate = relocate || c == 'R' || c == 'r';
+  }
+  if (lower) token = ToUpper(token);
   // Turned into text only for a message: most commands have none.
   const std::int32_t line_number = parser->lineNumber;
-  bool relocate = token.find('R') != std::string::npos;
   if (relocate && binary && !binary->IsExecutable()) {
     HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + std::to_string(line_number), TSeverity::Warning);
     relocate = false;
