@@ -82,17 +82,6 @@ void TBinary::ReportPatchedBefore(std::int32_t offset, std::uint8_t value, std::
              0);
 }
 
-void TBinary::PatchWord(std::int32_t offset, std::uint16_t value, bool relocate) {
-  PatchByte(offset, static_cast<std::uint8_t>(value & 0xFF));
-  PatchByte(StepOffset(offset, 1), static_cast<std::uint8_t>(value >> 8));
-  if (relocate) HandleRelocate(offset);
-}
-
-void TBinary::PatchLong(std::int32_t offset, std::uint32_t value, bool relocate) {
-  PatchWord(offset, static_cast<std::uint16_t>(value & 0xFFFF), false);
-  PatchWord(StepOffset(offset, 2), static_cast<std::uint16_t>(value >> 16), relocate);
-}
-
 bool TBinary::Write(const TStreamPtr& destination) {
   if (!destination) return false;
   return destination->WriteBlock(data.data(), imagesize);

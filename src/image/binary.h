@@ -61,8 +61,17 @@ class TBinary {
   // image that must see each byte sets watchesBytes and overrides
   // BytePatched, so that a data file pays no call per byte.
   void PatchByte(std::int32_t offset, std::uint8_t value);
-  virtual void PatchWord(std::int32_t offset, std::uint16_t value, bool relocate);
-  virtual void PatchLong(std::int32_t offset, std::uint32_t value, bool relocate);
+  // Low byte first; a relocation of the word is handled after both bytes.
+  void PatchWord(std::int32_t offset, std::uint16_t value, bool relocate) {
+    PatchByte(offset, static_cast<std::uint8_t>(value & 0xFF));
+    PatchByte(StepOffset(offset, 1), static_cast<std::uint8_t>(value >> 8));
+    if (relocate) HandleRelocate(offset);
+  }
+  // Low word first; a relocation applies to the high word.
+  void PatchLong(std::int32_t offset, std::uint32_t value, bool relocate) {
+    PatchWord(offset, static_cast<std::uint16_t>(value & 0xFFFF), false);
+    PatchWord(StepOffset(offset, 2), static_cast<std::uint16_t>(value >> 16), relocate);
+  }
   // Writes the whole file; true when every byte was taken by the destination.
   virtual bool Write(const TStreamPtr& destination);
   // Replaces the file at path only when every byte was written.

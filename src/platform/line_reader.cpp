@@ -42,6 +42,29 @@ bool TLineReader::Fill() {
 
 bool TLineReader::AtEnd() { return at == end && !Fill(); }
 
+bool TLineReader::ReadLine(std::string_view& line, std::string& room) {
+  if (AtEnd()) {
+    room.clear();
+    line = room;
+    return false;
+  }
+  if (plain) {
+    const char* const begin = block.data() + at;
+    const auto* feed =
+        static_cast<const char*>(std::memchr(begin, '\n', end - at));
+    // Not the block's last byte: AtEnd refills the block only once every
+    // byte was taken, so the view stays valid while it is the current line.
+    if (feed && feed + 1 < block.data() + end) {
+      line = std::string_view(begin, static_cast<std::size_t>(feed - begin));
+      at = static_cast<std::size_t>(feed - block.data()) + 1;
+      return true;
+    }
+  }
+  const bool got = ReadLine(room);
+  line = room;
+  return got;
+}
+
 bool TLineReader::ReadLine(std::string& line) {
   line.clear();
   if (AtEnd()) return false;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/stream.h"
@@ -21,6 +22,10 @@ class TLineReader {
   // of input, carriage returns are dropped, and false means the input was
   // already exhausted (the line is then empty).
   [[nodiscard]] bool ReadLine(std::string& line);
+  // The same line as a view: into the block when the line lies wholly
+  // inside it and needs no change, else into room, where it is built. The
+  // view holds until the next call of ReadLine.
+  [[nodiscard]] bool ReadLine(std::string_view& line, std::string& room);
   // True when no byte is left to read.
   bool AtEnd();
 

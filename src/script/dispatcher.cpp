@@ -142,7 +142,7 @@ void TPatcher::AbortCommand() {
 // the next word that starts with "%" is skipped silently.
 void TPatcher::UnhandledToken() {
   HandleIssue("WARNING: unhandled token " + Quoted(token) + " at line " + std::to_string(parser->lineNumber) +
-                  " (line is " + Quoted(parser->line) + ")",
+                  " (line is " + Quoted(std::string(parser->line)) + ")",
               TSeverity::Warning);
   while (!parser->Done()) {
     token = parser->GetToken();

@@ -26,7 +26,7 @@ void TParser::HandleIssue(const std::string& text, TSeverity severity) {
 bool TParser::NextLine() {
   // At the end the last line stays, so that messages can still quote it.
   if (!reader || reader->AtEnd()) return true;
-  static_cast<void>(reader->ReadLine(line));
+  static_cast<void>(reader->ReadLine(line, lineRoom));
   pos = 0;
   ++lineNumber;
   return false;
@@ -80,7 +80,7 @@ void TParser::ReadToken(std::string& token) {
     }
     pos = size;
     HandleIssue("PARSER WARNING: incomplete string definition at line " + std::to_string(lineNumber), TSeverity::Warning);
-    token = Unescape(line.substr(static_cast<std::size_t>(start)) + "\"");
+    token = Unescape(std::string(line.substr(static_cast<std::size_t>(start))) + "\"");
     return;
   }
   // A plain token ends at a blank or a comment mark.
@@ -114,7 +114,7 @@ std::string TParser::GetTextLine(bool& found) {
   const std::int32_t start = pos;
   WalkText(found);
   const std::string piece = Unescape(TrimBlanks(
-      line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start))));
+      std::string(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)))));
   if (!piece.empty()) lastline = lineNumber;
   if (!found) {
     pos = static_cast<std::int32_t>(line.size());  // the rest is a comment or nothing
@@ -131,7 +131,7 @@ std::string TParser::GetText() {
   while (!found && !Done()) {
     WalkText(found);
     const std::string piece = TrimBlanks(
-        line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)));
+        std::string(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start))));
     if (!piece.empty()) {
       lastline = lineNumber;
       result.append(static_cast<std::size_t>(pending_breaks), '\n');

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/line_reader.h"
 #include "platform/stream.h"
@@ -37,7 +38,9 @@ class TParser {
   bool Done();
 
   TStreamPtr in;
-  std::string line;
+  // The current line: a view into the reader's block or into lineRoom,
+  // valid until the next line is read.
+  std::string_view line;
   std::int32_t pos = 0;
   std::int32_t lineNumber = 0;
   std::shared_ptr<TIssueHandler> issueHandler;
@@ -46,6 +49,7 @@ class TParser {
  private:
   // The script's lines; null until Create opened the script.
   std::unique_ptr<TLineReader> reader;
+  std::string lineRoom;
   // Walks the line from pos like a text reading: a backslash makes the next
   // character ordinary; stops at an unescaped "#" or "%" (then sets found).
   void WalkText(bool& found);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/line_reader.h"
@@ -32,6 +33,28 @@ std::vector<std::string> BlockWise(const std::string& text) {
   return lines;
 }
 
+// As the script tokenizer reads: a view of each line, and the end of input
+// asked for while the view is still the current line.
+std::vector<std::string> ViewWise(const std::string& text) {
+  TLineReader reader(OpenConstMemory(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+  std::vector<std::string> lines;
+  std::string room;
+  std::string_view line;
+  while (reader.ReadLine(line, room)) {
+    const bool at_end = reader.AtEnd();
+    lines.emplace_back(line);
+    if (at_end) break;
+  }
+  EXPECT_TRUE(reader.AtEnd());
+  return lines;
+}
+
+std::string ManyLines() {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "%PATCH $" + std::to_string(i) + " $41\n";
+  return text;
+}
+
 TEST(TLineReader, GivesTheLinesOfReadLine) {
   const std::string long_line(70000, 'x');  // longer than a block
   const std::string cases[] = {
@@ -46,10 +69,15 @@ TEST(TLineReader, GivesTheLinesOfReadLine) {
       std::string(65535, 'a') + "\r\nb\n",  // the carriage return ends a block
       std::string(65536, 'a') + "\nb",      // the line feed starts a block
       std::string(65530, 'a') + "\0\0\nc"s,
+      std::string(65535, 'a') + "\nnext\nlast",  // the line feed ends a block
+      "a\n" + std::string(65533, 'b') + "\nc\n",
+      ManyLines(),
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.size());
-    EXPECT_EQ(BlockWise(text), ByteWise(text));
+    const std::vector<std::string> expected = ByteWise(text);
+    EXPECT_EQ(BlockWise(text), expected);
+    EXPECT_EQ(ViewWise(text), expected);
   }
 }
 
