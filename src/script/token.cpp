@@ -24,6 +24,17 @@ std::int32_t ParseNumber(const std::string& text) {
 }
 
 bool ReadNumber(const std::string& text, std::int32_t& value) {
+  if (!text.empty() && text[0] == '$') {
+    // Hex, the common case: no blanks, sign or other base to look for.
+    std::uint32_t hex = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      const unsigned digit = DigitTable.value[static_cast<unsigned char>(text[i])];
+      if (digit >= 16) break;
+      hex = (hex << 4) | digit;
+    }
+    value = static_cast<std::int32_t>(hex);
+    return value != 0 || text.find('0') != std::string::npos;
+  }
   if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     value = ParseNumber(text);
     return true;
