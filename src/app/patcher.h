@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/target_mode.h"
@@ -76,8 +77,8 @@ class TPatcher {
   // script/patch_command.cpp
   int PatchString();
   int PatchNumber();
-  // As PatchNumber, with the token's value already read.
-  int PatchNumber(std::int32_t value);
+  // As PatchNumber, for the number token `text` whose value is already read.
+  int PatchNumber(std::string_view text, std::int32_t value);
   int HandlePatch();
   // script/level_commands.cpp
   int HandleVorticonsHintPatch();

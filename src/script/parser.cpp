@@ -93,6 +93,21 @@ void TParser::ReadToken(std::string& token) {
   token.assign(first, static_cast<std::size_t>(at - first));
 }
 
+std::string_view TParser::ReadTokenView(std::string& token) {
+  SkipWhitespaces();
+  if (AtLineEnd() || line[static_cast<std::size_t>(pos)] == '"') {
+    ReadToken(token);
+    return token;
+  }
+  const char* const first = line.data() + pos;
+  const char* const stop = line.data() + line.size();
+  const char* at = first;
+  while (at < stop && !IsBlank(*at) && *at != '#') ++at;
+  pos = static_cast<std::int32_t>(at - line.data());
+  lastline = lineNumber;
+  return {first, static_cast<std::size_t>(at - first)};
+}
+
 void TParser::WalkText(bool& found) {
   const auto size = static_cast<std::int32_t>(line.size());
   while (pos < size) {

@@ -35,6 +35,11 @@ class TParser {
   std::string GetToken();
   // As GetToken, into a string whose room is reused.
   void ReadToken(std::string& token);
+  // As ReadToken, but a plain token comes back as a view into the current
+  // line (valid until the next line is read) and `token` stays as it was; a
+  // quoted token, or the "" at the end of the input, is read into `token`
+  // and the view is of `token`.
+  std::string_view ReadTokenView(std::string& token);
   bool Done();
 
   TStreamPtr in;

@@ -36,12 +36,13 @@ int TPatcher::HandlePatch() {
   patch.firstline = parser->lineNumber;
   WarnRawCommandWithoutVersion("%PATCH");
 
-  const std::string offset_token = parser->GetToken();
+  std::string offset_room;
+  const std::string_view offset_token = parser->ReadTokenView(offset_room);
   // Turned into text only for a message: most commands have none.
   const std::int32_t line_number = parser->lineNumber;
   std::int32_t offset = 0;
   if (!ReadNumber(offset_token, offset)) {
-    HandleIssue("ERROR: expected offset but found " + Quoted(offset_token) + " in %PATCH instruction at line " +
+    HandleIssue("ERROR: expected offset but found " + Quoted(std::string(offset_token)) + " in %PATCH instruction at line " +
                     std::to_string(line_number),
                 TSeverity::Error);
     return 0;
@@ -61,21 +62,27 @@ int TPatcher::HandlePatch() {
   io_position = offset;
 
   bool any_value = false;
-  parser->ReadToken(token);
+  // Number tokens are used in place; only a quoted value and the word that
+  // ends the list go into `token`, where the next command expects its word.
+  std::string_view text = parser->ReadTokenView(token);
   std::int32_t value = 0;
-  while (IsQuoted(token) || ReadNumber(token, value)) {
+  for (;;) {
+    const bool quoted = IsQuoted(text);
+    if (!quoted && !ReadNumber(text, value)) break;
     any_value = true;
     patch.lastline = parser->lineNumber;
     if (!badversion) {
-      if (IsQuoted(token)) {
+      if (quoted) {
+        if (text.data() != token.data()) token.assign(text);
         PatchString();
       } else {
-        PatchNumber(value);
+        PatchNumber(text, value);
       }
     }
     patch.lastoff = StepOffset(io_position, -1);
-    parser->ReadToken(token);
+    text = parser->ReadTokenView(token);
   }
+  if (text.data() != token.data()) token.assign(text);
   gotToken = true;
   if (any_value) AddPatch(patch);
   return 0;
@@ -100,18 +107,27 @@ int TPatcher::PatchString() {
   return 0;
 }
 
-int TPatcher::PatchNumber() { return PatchNumber(ParseNumber(token)); }
+int TPatcher::PatchNumber() {
+  const std::int32_t value = ParseNumber(token);
+  // The shared token is left in capitals, as a caller may quote it.
+  if (std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; })) token = ToUpper(token);
+  return PatchNumber(token, value);
+}
 
-int TPatcher::PatchNumber(std::int32_t value) {
+int TPatcher::PatchNumber(std::string_view text, std::int32_t value) {
   // One pass tells both whether the token needs its capitals and whether it
   // asks for a relocation (in either case).
   bool lower = false;
   bool relocate = false;
-  for (const char c : token) {
+  for (const char c : text) {
     lower = lower || (c >= 'a' && c <= 'z');
     relocate = relocate || c == 'R' || c == 'r';
   }
-  if (lower) token = ToUpper(token);
+  std::string upper;
+  if (lower) {
+    upper = ToUpper(std::string(text));
+    text = upper;
+  }
   // Turned into text only for a message: most commands have none.
   const std::int32_t line_number = parser->lineNumber;
   if (relocate && binary && !binary->IsExecutable()) {
@@ -119,7 +135,7 @@ int TPatcher::PatchNumber(std::int32_t value) {
     relocate = false;
   }
 
-  const char suffix = token.empty() ? '\0' : token.back();
+  const char suffix = text.empty() ? '\0' : text.back();
   std::int32_t bytes = 1;
   const char* kind = "byte";
   if (suffix == 'L') {
@@ -141,7 +157,7 @@ int TPatcher::PatchNumber(std::int32_t value) {
     if (!Inside(io_position, bytes, binary->imagesize)) {
       if (!warned_outofrange) {
         HandleIssue(std::string("ERROR: trying to patch out-of-range ") + kind + " at offset " +
-                        FormatHexDec(io_position) + " to " + token + " at line " + std::to_string(line_number),
+                        FormatHexDec(io_position) + " to " + std::string(text) + " at line " + std::to_string(line_number),
                     TSeverity::Error);
         warned_outofrange = true;
       }

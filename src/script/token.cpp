@@ -13,6 +13,18 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
   return text;
 }
 
+// A "$" token, the common case: no blanks, sign or other base to look for.
+bool ReadHex(std::string_view text, std::int32_t& value) {
+  std::uint32_t hex = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const unsigned digit = DigitTable.value[static_cast<unsigned char>(text[i])];
+    if (digit >= 16) break;
+    hex = (hex << 4) | digit;
+  }
+  value = static_cast<std::int32_t>(hex);
+  return value != 0 || text.find('0') != std::string_view::npos;
+}
+
 }  // namespace
 
 std::int32_t ParseInteger(const std::string& text) { return ParseIntegerText<std::int32_t>(text); }
@@ -23,18 +35,13 @@ std::int32_t ParseNumber(const std::string& text) {
   return ParseInteger(text);
 }
 
+bool ReadNumber(std::string_view text, std::int32_t& value) {
+  if (!text.empty() && text[0] == '$') return ReadHex(text, value);
+  return ReadNumber(std::string(text), value);
+}
+
 bool ReadNumber(const std::string& text, std::int32_t& value) {
-  if (!text.empty() && text[0] == '$') {
-    // Hex, the common case: no blanks, sign or other base to look for.
-    std::uint32_t hex = 0;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-      const unsigned digit = DigitTable.value[static_cast<unsigned char>(text[i])];
-      if (digit >= 16) break;
-      hex = (hex << 4) | digit;
-    }
-    value = static_cast<std::int32_t>(hex);
-    return value != 0 || text.find('0') != std::string::npos;
-  }
+  if (!text.empty() && text[0] == '$') return ReadHex(text, value);
   if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     value = ParseNumber(text);
     return true;

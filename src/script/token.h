@@ -19,8 +19,10 @@ bool IsNumber(const std::string& text);
 // IsNumber and ParseNumber in one reading of the text: whether it is a
 // number, and then its value.
 bool ReadNumber(const std::string& text, std::int32_t& value);
+// As ReadNumber, for a token read as a view.
+bool ReadNumber(std::string_view text, std::int32_t& value);
 // Starts and ends with a double quote (a lone quote counts).
-inline bool IsQuoted(const std::string& text) { return !text.empty() && text.front() == '"' && text.back() == '"'; }
+inline bool IsQuoted(std::string_view text) { return !text.empty() && text.front() == '"' && text.back() == '"'; }
 // Expands backslash escapes: \0 \a \b \t \n \r, any other character stands
 // for itself, a trailing backslash is dropped.
 std::string Unescape(std::string_view text);
