@@ -80,6 +80,8 @@ class TPatcher {
   // As PatchNumber, for the number token `text` whose value is already read.
   int PatchNumber(std::string_view text, std::int32_t value);
   int HandlePatch();
+  // ProcessMessages for the image after a %PATCH value, the quick way out first.
+  void ProcessValueMessages();
   // script/level_commands.cpp
   int HandleVorticonsHintPatch();
   int HandleLevelStringPatch(const std::string& kind);

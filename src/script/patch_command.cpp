@@ -20,6 +20,12 @@ bool Inside(std::int32_t position, std::int32_t bytes, std::int32_t size) {
 
 }  // namespace
 
+// Most values raise no message and no group is pending: nothing to do then.
+void TPatcher::ProcessValueMessages() {
+  if (messagelist && messagelist->empty() && (!binary || !binary->HasMessage())) return;
+  ProcessMessages(binary.get(), parser->lineNumber);
+}
+
 // A raw offset in a file of a known release is likely meant for one release
 // only; said once a run.
 void TPatcher::WarnRawCommandWithoutVersion(const std::string& command) {
@@ -89,7 +95,7 @@ int TPatcher::HandlePatch() {
 }
 
 int TPatcher::PatchString() {
-  const std::string text = token.size() >= 2 ? token.substr(1, token.size() - 2) : std::string();
+  const std::string_view text = token.size() >= 2 ? std::string_view(token).substr(1, token.size() - 2) : std::string_view();
   if (binary) {
     for (const char c : text) {
       if (Inside(io_position, 1, binary->imagesize)) {
@@ -103,7 +109,7 @@ int TPatcher::PatchString() {
       }
     }
   }
-  ProcessMessages(binary.get(), parser->lineNumber);
+  ProcessValueMessages();
   return 0;
 }
 
@@ -170,7 +176,7 @@ int TPatcher::PatchNumber(std::string_view text, std::int32_t value) {
     }
   }
   io_position = StepOffset(io_position, bytes);
-  ProcessMessages(binary.get(), parser->lineNumber);
+  ProcessValueMessages();
   return 0;
 }
 
