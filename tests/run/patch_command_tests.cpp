@@ -89,6 +89,23 @@ TEST_F(TPatchCommand, RangeErrorsAreReportedOncePerCommand) {
   EXPECT_EQ(ReadBytes(dir.File("saved.bin")), (TBytes{0, 0, 0, 0}));
 }
 
+// Number values are read in place: a message quotes them in capitals, and
+// the word that ends the list is still the next command's.
+TEST_F(TPatchCommand, NumberValuesAreQuotedInCapitalsAndTheEndingWordIsKept) {
+  EXPECT_EQ(Run("%MAKEFILE a.bin 2\n"
+                "%PATCH $1 $abcdw\n"
+                "%PATCH 0 $1rw $2\n"
+                "next\n"
+                "%END\n"),
+            "1|ERROR: trying to patch out-of-range word at offset $1 (=1) to $ABCDW at line 2\n"
+            "0|WARNING: trying to use relocation for a non-executable file at line 3\n"
+            "1|ERROR: trying to patch out-of-range byte at offset $2 (=2) to $2 at line 3\n"
+            "0|WARNING: unhandled token \"next\" at line 4 (line is \"next\")\n"
+            "2|Found end command. Parsing stopped at line 5.\n"
+            "2|2 Byte(s) accessed, 1 Byte(s) modified in \"a.bin\". (mod ratio >= 50.00%)\n" +
+                Saved());
+}
+
 TEST_F(TPatchCommand, ValuesRunOverLinesAndImageMessagesAreGroupedPerLine) {
   EXPECT_EQ(Run("%MAKEFILE a.bin 8\n"
                 "%PATCH 0 $41 $41\n"
