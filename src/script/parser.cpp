@@ -94,7 +94,13 @@ void TParser::ReadToken(std::string& token) {
 }
 
 std::string_view TParser::ReadTokenView(std::string& token) {
-  SkipWhitespaces();
+  // Values are mostly apart by one blank on one line: no walk is needed then.
+  const auto next = static_cast<std::size_t>(pos) + 1;
+  if (next < line.size() && line[next - 1] == ' ' && !IsBlank(line[next]) && line[next] != '#') {
+    pos = static_cast<std::int32_t>(next);
+  } else {
+    SkipWhitespaces();
+  }
   if (AtLineEnd() || line[static_cast<std::size_t>(pos)] == '"') {
     ReadToken(token);
     return token;
