@@ -49,6 +49,8 @@ class TPatcher {
   TPatcher& operator=(const TPatcher&) = delete;
 
   // image/patch_tracking.cpp
+  // Room for the patch records a script of that many bytes can hold.
+  void ReservePatchRecords(std::int64_t script_bytes);
   int AddPatch(const TPatchInfo& patch);
   int CheckPatches();
   // report/messages.cpp

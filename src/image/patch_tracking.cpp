@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "app/patcher.h"
@@ -20,6 +21,22 @@ std::string Describe(const TPatchInfo& patch) {
 }
 
 }  // namespace
+
+// Every patch record takes at least "%PATCH", an offset and a value: ten
+// bytes of script. Room for that many (up to a bound) is taken as address
+// space before the run; pages are touched only as records arrive, and a long
+// script pays neither the copies nor the fresh pages of a list that doubles.
+void TPatcher::ReservePatchRecords(std::int64_t script_bytes) {
+  constexpr std::int64_t MaxReservedRecords = 4 * 1024 * 1024;
+  if (script_bytes <= 0) return;
+  const auto room = static_cast<std::size_t>(std::min(script_bytes / 10 + 1, MaxReservedRecords));
+  if (PatchList.capacity() >= room) return;
+  try {
+    PatchList.reserve(room);
+  } catch (const std::bad_alloc&) {
+    // Only a hint: the list grows as it did without it.
+  }
+}
 
 int TPatcher::AddPatch(const TPatchInfo& patch) {
   // Script lines start at 1: a last line of 0 means no value was written.

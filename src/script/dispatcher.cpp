@@ -36,6 +36,7 @@ int TPatcher::ParsePatchFile(const std::string& path) {
     FlushMessages();
     return 0;
   }
+  ReservePatchRecords(parser->in ? parser->in->Size() : 0);
   workdir = DirectoryPart(AbsolutePath(path)) + "/";
   gotToken = false;
   dumpBase = 0;

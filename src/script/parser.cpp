@@ -66,13 +66,21 @@ void TParser::ReadToken(std::string& token) {
   const std::string_view text(line);
   if (line[static_cast<std::size_t>(pos)] == '"') {
     ++pos;
+    bool escaped = false;
     while (pos < size) {
       const char c = line[static_cast<std::size_t>(pos)];
       if (c == '\\') {
+        escaped = true;
         pos += 2;
       } else if (c == '"') {
         ++pos;
-        token = Unescape(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)));
+        const std::string_view quoted = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
+        // Without a backslash the text is its own unescaped form: no new string.
+        if (escaped) {
+          token = Unescape(quoted);
+        } else {
+          token.assign(quoted);
+        }
         return;
       } else {
         ++pos;
