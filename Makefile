@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Front door of the build. `make test` on a fresh Debian machine installs what
 # is missing (as root, or through sudo), builds and runs every test.
 
@@ -99,6 +100,7 @@ format:
 format-check:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FORMAT_PACKAGES)"
 	$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) --dry-run -Werror
+	tools/check_licence_lines.sh
 
 # Builds every fuzz target in its own folder and runs each for FUZZ_SECONDS,
 # all side by side; `make fuzz FUZZ_SECONDS=600` for a long run.

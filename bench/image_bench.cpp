@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the executable image: loading, writing back and inserting
 // paragraphs for a file of the size of the largest supported games.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unpacking speed of the LZEXE unpacker on a 600 KB load image, in MB/s of
 // unpacked image, next to a plain copy of the same bytes as the memory
 // bandwidth it is measured against.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of wildcard matching on hostile patterns: many stars, each followed
 // by a literal that occurs everywhere in the name, and a final literal that
 // occurs nowhere. Trying every occurrence for every star would take time

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns the files under resources/ into byte arrays compiled into the core
 # library, so that "incbin::NAME" streams need no file next to the program.
 set(VELKORN_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_resources_run.cmake)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Script mode: writes OUTPUT, a C++ file with one byte array per file in INPUTS
 # and a table that the stream layer searches by file name.
 set(body "// Generated from resources/ at build time. Do not edit.\n#include \"platform/resources.h\"\n\nnamespace velkorn {\nnamespace {\n")

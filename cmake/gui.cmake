@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop program and its tests (included when Qt 6 is found). The Qt
 # toolkit goes into a static library that the program, the GUI tests and the
 # log-list benchmark share.

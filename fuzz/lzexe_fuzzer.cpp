@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: any bytes as a packed executable. Each input must be
 // unpacked or refused without a read or write outside a buffer; an unpacked
 // result must be a whole MZ file that the executable loader accepts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: any bytes as an MZ file. What loads is patched, has
 // paragraphs inserted, is written back and must load again with the same
 // image and relocation set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: any bytes as a PNG. Whatever decodes must have pixels for
 // its whole declared size and convert to a pixmap of that size.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Generate examples/demo/DEMO.EXE, the small DOS program of the bundled demo.
 
 The program is hand-written 8086 machine code in an MZ executable. It loads

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws resources/icons.png, the severity icons of the message log.
 
 A 64 x 16 strip of four 16 x 16 icons, indexed by severity from the left:

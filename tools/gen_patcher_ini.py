@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Generate resources/patcher.ini, the executable catalogue built into Velkorn.
 
 The catalogue is written once from the tables below and committed; the build

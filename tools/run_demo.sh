@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make run: the desktop program on the bundled demo when there is a display,
 # the console program otherwise.
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a DOS program in DOSBox without a display and prints what it wrote to
 # its standard output (DOS line ends included):
 #

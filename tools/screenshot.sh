@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make screenshot: runs velkorn on the bundled demo under a virtual X server
 # with a small window manager, answers its boxes as a user would (OK to the
 # overlap check, a new name in the save requester: the patched file is saved

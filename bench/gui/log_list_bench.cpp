@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message log with very many rows: adding a million rows through the
 // toolkit, scrolling and repainting, resizing, selecting all and copying,
 // saving. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says else.

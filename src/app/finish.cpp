@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of a file: statistics, the overlap check offer, the save requester
 // and the write. Nothing is written unless the user chose a path.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The bridge from the bitmap decoders to the toolkit's pixmap loaders: a

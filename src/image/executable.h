@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The image of a DOS MZ executable: its load image (offset 0 is the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Unpacking of executables compressed with LZEXE 0.90, 0.91 and 1.00. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A fixed-capacity set of non-negative offsets, one bit per member. Indexes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // File-system helpers. Paths are byte strings; "\" counts as "/" wherever a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Pixmaps and the registry of pixmap loaders. Toolkits load images (the icon

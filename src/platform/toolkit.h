@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The GUI toolkit as the core sees it: exactly the operations the patcher

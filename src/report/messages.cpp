@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Issues of the patcher and the grouping of the messages that file images
 // queue: each group becomes a header row naming the script line and one row
 // per message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level text commands: level names, level entry texts and hints, written into
 // the slots that the identified release's catalogue section describes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource location commands: a resource table of the identified release is
 // overwritten with a data file's contents, or the name of a data file that
 // the game opens is replaced. Where each lies and how much room it has comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The number texts of every message: offsets as "$1A (=26)", byte values as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop toolkit on Qt's offscreen platform: the window the patcher
 // builds, its rows and icons, the event loop's end conditions, the modal
 // boxes and requesters (answered by timers), copying and saving the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // %EXT: finding the game's executable through the catalogue, identifying
 // its release and asking again when it is not a known one.
 

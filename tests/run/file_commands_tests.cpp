@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // %PATCHFILE, %NEWPARAS, %DUMPBASE and %DUMP in whole runs: rows and bytes.
 
 #include <gtest/gtest.h>

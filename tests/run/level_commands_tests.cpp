@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level text commands on synthetic executables of catalogued releases: the
 // bytes written into the catalogue's slots, the exact rows of every refusal,
 // and the patch records in the overlap check and across %NEWPARAS.

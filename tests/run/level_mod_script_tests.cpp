@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Keen 4 mod script written the way modders write them: lower-case
 // commands, comments, blank lines, resource files, a raw patch, a patch file
 // and a name for every level. It must run to the end with no warning.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // %FILE and %EXEFILE: where a named file is looked for, the size rules, and
 // names written on DOS.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource location commands on synthetic executables of catalogued releases:
 // the bytes at the catalogue's offsets and the exact rows of every refusal.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A test-side LZEXE packer: from a load image and a relocation set it builds

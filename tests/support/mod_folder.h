@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Whole runs where the script lives in mod/ and the program runs in cwd/, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/run_helpers.h"
 
 #include "app/entry.h"

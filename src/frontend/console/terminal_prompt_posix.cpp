@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The questions on a POSIX terminal, with readline: the path is put on the
 // line to be edited, and Tab completes file names.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velkorn: the desktop program. One argument, the patch script; without it
 // the script is picked in a requester.
 

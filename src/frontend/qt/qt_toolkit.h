@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The toolkit on Qt 6 Widgets. Gadgets are widgets named by handles; events

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in catalogue, read the way the patcher reads it, against the
 // published tables of games, releases, resource tables and level texts.
 
