@@ -37,7 +37,8 @@ std::shared_ptr<TMemoryStream> StreamOf(const std::vector<std::uint8_t>& bytes) 
 void BM_LoadExecutable(benchmark::State& state) {
   const auto stream = StreamOf(GameLikeFile());
   for (auto _ : state) benchmark::DoNotOptimize(TExecutable::LoadFile(stream));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(ImageBytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(ImageBytes));
 }
 BENCHMARK(BM_LoadExecutable);
 
@@ -48,7 +49,8 @@ void BM_WriteExecutable(benchmark::State& state) {
     out->Seek(0);
     benchmark::DoNotOptimize(image->Write(out));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(ImageBytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(ImageBytes));
 }
 BENCHMARK(BM_WriteExecutable);
 
@@ -60,7 +62,8 @@ void BM_InsertParagraphs(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(image.InsertParagraphs(0x100));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(ImageBytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(ImageBytes));
 }
 BENCHMARK(BM_InsertParagraphs);
 

@@ -31,13 +31,15 @@ std::vector<std::uint8_t> GameLikeImage(bool noise_only) {
   while (image.size() < ImageBytes) {
     const unsigned pick = noise_only ? 0 : random() % 10;
     if (pick < 4) {
-      for (int i = 0; i < 64; ++i) image.push_back(static_cast<std::uint8_t>(random() % (noise_only ? 256 : 48)));
+      for (int i = 0; i < 64; ++i)
+        image.push_back(static_cast<std::uint8_t>(random() % (noise_only ? 256 : 48)));
     } else if (pick < 8 && image.size() > 9000) {
       const std::size_t back = 1 + random() % 8000;
       const std::size_t length = 3 + random() % 60;
       for (std::size_t i = 0; i < length; ++i) image.push_back(image[image.size() - back]);
     } else if (pick == 8) {
-      for (const char c : std::string("Press a key to continue. ")) image.push_back(static_cast<std::uint8_t>(c));
+      for (const char c : std::string("Press a key to continue. "))
+        image.push_back(static_cast<std::uint8_t>(c));
     } else {
       image.insert(image.end(), 16 + random() % 200, 0);
     }
@@ -50,7 +52,8 @@ std::vector<std::uint8_t> PackedFile(bool noise_only) {
   TLzexePackLayout layout;
   layout.version = TLzexeVersion::V091;
   layout.image = GameLikeImage(noise_only);
-  for (std::uint16_t segment = 0; segment < 0x9000; segment += 0x17) layout.relocations.push_back({3, segment});
+  for (std::uint16_t segment = 0; segment < 0x9000; segment += 0x17)
+    layout.relocations.push_back({3, segment});
   return PackLzexe(layout).file;
 }
 

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static velkorn::TPngLoader loader;
   const velkorn::TBitmapPtr bitmap = loader.LoadBitmap(velkorn::OpenConstMemory(data, size));
   if (!bitmap) return 0;
-  if (bitmap->fPixels.size() != static_cast<std::size_t>(bitmap->fWidth) * static_cast<std::size_t>(bitmap->fHeight)) {
+  if (bitmap->fPixels.size() !=
+      static_cast<std::size_t>(bitmap->fWidth) * static_cast<std::size_t>(bitmap->fHeight)) {
     std::abort();
   }
   if (bitmap->fPixels.size() <= (1u << 16)) {

@@ -28,8 +28,8 @@ namespace {
 using velkorn::gui::TQtToolkit;
 
 std::string RowText(int row) {
-  return "Binary reports issue(s) for script line " + std::to_string(row) + ": offset $" + std::to_string(row * 7) +
-         " was patched before";
+  return "Binary reports issue(s) for script line " + std::to_string(row) + ": offset $" +
+         std::to_string(row * 7) + " was patched before";
 }
 
 // A window with the log list as the patcher builds it.
@@ -39,11 +39,13 @@ struct TLogWindowFixture {
   velkorn::TGadget listbox = toolkit.CreateListBox(window, 5, 5, 790, 440);
 
   TLogWindowFixture() {
-    toolkit.SetAnchors(listbox, velkorn::AnchorLeft | velkorn::AnchorTop | velkorn::AnchorRight | velkorn::AnchorBottom);
+    toolkit.SetAnchors(
+        listbox, velkorn::AnchorLeft | velkorn::AnchorTop | velkorn::AnchorRight | velkorn::AnchorBottom);
     toolkit.SetIconStrip(listbox, "incbin::icons.png");
   }
   void AddRows(int count) {
-    for (int row = 0; row < count; ++row) toolkit.AddRow(listbox, RowText(row), static_cast<velkorn::TSeverity>(row % 5 - 1));
+    for (int row = 0; row < count; ++row)
+      toolkit.AddRow(listbox, RowText(row), static_cast<velkorn::TSeverity>(row % 5 - 1));
     toolkit.ListModel(listbox);
     QCoreApplication::processEvents();
   }

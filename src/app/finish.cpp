@@ -18,8 +18,9 @@ int TPatcher::FinishBinary(bool ended_by_end) {
                             : "Patching " + Quoted(io_name) + " ended at line " + line + ".");
     if (toolkit.Confirm("Check for patches that get overwritten by other patches?")) CheckPatches();
     toolkit.SetStatusText(win, "Ready to write new " + Quoted(io_name));
-    const std::string path = toolkit.RequestFile(
-        {TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "", AbsolutePath(HostSeparators(io_url)), ""});
+    const std::string path =
+        toolkit.RequestFile({TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "",
+                             AbsolutePath(HostSeparators(io_url)), ""});
     if (path.empty()) {
       HandleIssue("Patched file was NOT saved", TSeverity::Error);
     } else {

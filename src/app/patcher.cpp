@@ -52,13 +52,11 @@ int TPatcher::ShowLoop() {
     switch (event.kind) {
       case TEventKind::None:
       case TEventKind::Terminate:
-      case TEventKind::WindowClose:
-        return 0;
+      case TEventKind::WindowClose: return 0;
       case TEventKind::Action:
         if (event.source == closebutton) return 0;
         break;
-      case TEventKind::Other:
-        break;
+      case TEventKind::Other: break;
       case TEventKind::RunScript:
         nextScript = event.script.empty() ? scriptPath : event.script;
         if (!nextScript.empty()) return 0;

@@ -75,8 +75,8 @@ class TPatcher {
   // app/finish.cpp
   int FinishBinary(bool ended_by_end);
   // script/file_commands.cpp
-  int PatchFile(const std::string& name, const std::string& command, std::int32_t line,
-                std::int32_t seek, std::int32_t length, std::int32_t max_size, std::int32_t alt_size);
+  int PatchFile(const std::string& name, const std::string& command, std::int32_t line, std::int32_t seek,
+                std::int32_t length, std::int32_t max_size, std::int32_t alt_size);
   // script/patch_command.cpp
   int PatchString();
   int PatchNumber();
@@ -199,6 +199,7 @@ class TPatcher {
   // know what each file's run changed (app/current_file.cpp).
   std::optional<TFileOrigin> origin;
   std::string nextScript;
+
  public:
   // The script of this run, as the program was given it (app/entry.cpp).
   std::string scriptPath;

@@ -36,13 +36,14 @@ std::vector<TRelease> FindReleases(TIniParser& ini, const std::string& ext, std:
 std::vector<std::string> ReleaseVersions(TIniParser& ini, const std::string& ext) {
   std::vector<std::string> versions;
   const std::int32_t count = ReadCatalogueCount(ini, ext, "known versions").count;
-  for (std::int32_t i = 0; i < count; ++i) versions.push_back(ini.GetString(ext, "version[" + std::to_string(i) + "]", ""));
+  for (std::int32_t i = 0; i < count; ++i)
+    versions.push_back(ini.GetString(ext, "version[" + std::to_string(i) + "]", ""));
   return versions;
 }
 
 std::string NotFoundText(const std::string& name) {
-  return std::string(name.find_first_of("*?") != std::string::npos ? "no file matches " : "no file ") + "\"" + name +
-         "\" in the current folder or next to the script";
+  return std::string(name.find_first_of("*?") != std::string::npos ? "no file matches " : "no file ") + "\"" +
+         name + "\" in the current folder or next to the script";
 }
 
 std::string UnknownReleaseText(const std::string& ext, std::int32_t image_bytes) {

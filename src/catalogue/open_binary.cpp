@@ -77,14 +77,14 @@ std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std
     }
     patcher.ShowNotices(*image);
     const bool fits = mode == TTargetMode::Release ? !patcher.GetExeVersion(ext, image->imagesize).empty()
-                                          : size == -1 || size == image->imagesize;
+                                                   : size == -1 || size == image->imagesize;
     if (fits) {
       selected.push_back(candidate);
     } else if (mode == TTargetMode::Release) {
       drop(candidate, UnknownReleaseText(ext, image->imagesize));
     } else {
-      drop(candidate, " has a load image of " + std::to_string(image->imagesize) + " bytes, the script expects " +
-                          std::to_string(size));
+      drop(candidate, " has a load image of " + std::to_string(image->imagesize) +
+                          " bytes, the script expects " + std::to_string(size));
     }
   }
   patcher.inisection = inisection;
@@ -111,8 +111,8 @@ std::string RequesterReason(const std::string& url, std::size_t selected, const 
 
 }  // namespace
 
-std::vector<std::string> TPatcher::FindBinaries(const std::string& pattern, std::int32_t size, TTargetMode mode,
-                                                const std::string& ext) {
+std::vector<std::string> TPatcher::FindBinaries(const std::string& pattern, std::int32_t size,
+                                                TTargetMode mode, const std::string& ext) {
   return SelectBinaries(*this, ListMatchingFiles(pattern), size, mode, ext);
 }
 
@@ -126,7 +126,8 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
   // anything, so a file that exists as written always wins.
   const std::string wanted = url;
   TDropped dropped;
-  std::vector<std::string> candidates = SelectBinaries(*this, ListMatchingFiles(url), size, mode, ext, &dropped);
+  std::vector<std::string> candidates =
+      SelectBinaries(*this, ListMatchingFiles(url), size, mode, ext, &dropped);
   if (candidates.empty()) {
     candidates = SelectBinaries(*this, ListMatchingFiles(workdir + url), size, mode, ext, &dropped);
     if (!candidates.empty()) url = workdir + url;
@@ -160,9 +161,10 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
 
   const std::int64_t file_bytes = FileSize(url);
   if (file_bytes > MaxImageBytes) {
-    HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(file_bytes) + " bytes in " +
-                    CommandOfMode(mode) + " instruction at line " + std::to_string(ScriptLine()) +
-                    ", over the limit of " + std::to_string(MaxImageBytes) + " bytes for a file",
+    HandleIssue("ERROR: file " + Quoted(name) + " has a size of " + std::to_string(file_bytes) +
+                    " bytes in " + CommandOfMode(mode) + " instruction at line " +
+                    std::to_string(ScriptLine()) + ", over the limit of " + std::to_string(MaxImageBytes) +
+                    " bytes for a file",
                 TSeverity::Error);
     return 0;
   }
@@ -192,8 +194,9 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
     return 0;
   }
 
-  HandleIssue((binary->IsExecutable() ? "Executable " : "File ") + Quoted(DosForm(url)) + " opened for patching",
-              TSeverity::Note);
+  HandleIssue(
+      (binary->IsExecutable() ? "Executable " : "File ") + Quoted(DosForm(url)) + " opened for patching",
+      TSeverity::Note);
   return 1;
 }
 

@@ -31,7 +31,8 @@ bool MatchWildcard(const std::string& name, const std::string& pattern) {
     if (i < pattern_length && pattern[i] == '*') {
       star = i++;
       star_name = j;
-    } else if (i < pattern_length && (pattern[i] == '?' || ToUpperAscii(pattern[i]) == ToUpperAscii(name[j]))) {
+    } else if (i < pattern_length &&
+               (pattern[i] == '?' || ToUpperAscii(pattern[i]) == ToUpperAscii(name[j]))) {
       ++i;
       ++j;
     } else if (star != std::string::npos) {

@@ -18,7 +18,8 @@ std::uint32_t TBitmap::Colour(std::uint8_t value) const {
 
 TPixmapPtr TBitmap::ToPixmap(bool alpha) const {
   auto pixmap = std::make_shared<TPixmap>(fWidth, fHeight, alpha);
-  if (fPixels.size() != static_cast<std::size_t>(pixmap->Width()) * static_cast<std::size_t>(pixmap->Height())) {
+  if (fPixels.size() !=
+      static_cast<std::size_t>(pixmap->Width()) * static_cast<std::size_t>(pixmap->Height())) {
     return pixmap;  // fields changed by hand: nothing safe to copy
   }
   std::size_t index = 0;

@@ -18,7 +18,8 @@ constexpr std::array<std::uint8_t, 8> PngSignature = {137, 80, 78, 71, 13, 10, 2
 constexpr std::uint32_t ChunkType(const char (&name)[5]) {
   return (std::uint32_t{static_cast<std::uint8_t>(name[0])} << 24) |
          (std::uint32_t{static_cast<std::uint8_t>(name[1])} << 16) |
-         (std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8) | std::uint32_t{static_cast<std::uint8_t>(name[3])};
+         (std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8) |
+         std::uint32_t{static_cast<std::uint8_t>(name[3])};
 }
 
 constexpr std::uint32_t IhdrType = ChunkType("IHDR");
@@ -109,7 +110,8 @@ void Unfilter(std::uint8_t filter, std::span<std::uint8_t> row, std::span<const 
 }
 
 void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<std::uint8_t>& compressed) {
-  const std::span<const TPass> passes = info.interlaced ? std::span<const TPass>(Adam7) : std::span<const TPass>(WholeImage);
+  const std::span<const TPass> passes =
+      info.interlaced ? std::span<const TPass>(Adam7) : std::span<const TPass>(WholeImage);
   std::size_t filtered_bytes = 0;
   for (const TPass& pass : passes) {
     const int width = PassLength(bitmap.fWidth, pass.x0, pass.dx);
@@ -122,7 +124,8 @@ void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<
   uLongf filtered_length = static_cast<uLongf>(filtered.size());
   // A damaged stream leaves zeros where data is missing; the result code
   // would tell no more than that.
-  (void)uncompress(filtered.data(), &filtered_length, compressed.data(), static_cast<uLong>(compressed.size()));
+  (void)uncompress(filtered.data(), &filtered_length, compressed.data(),
+                   static_cast<uLong>(compressed.size()));
   // zlib writes its output in order and says how much it wrote; the bytes
   // behind that stay zero.
   const std::size_t data_end = filtered_length;
@@ -142,8 +145,9 @@ void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<
         // its pixels are 0. Only an interlaced image (filled with 255) needs
         // them written; a header can declare millions of such rows.
         for (int rest = y; info.interlaced && rest < height; ++rest) {
-          std::uint8_t* const pixels = bitmap.fPixels.data() + static_cast<std::size_t>(pass.y0 + rest * pass.dy) *
-                                                                  static_cast<std::size_t>(bitmap.fWidth);
+          std::uint8_t* const pixels =
+              bitmap.fPixels.data() +
+              static_cast<std::size_t>(pass.y0 + rest * pass.dy) * static_cast<std::size_t>(bitmap.fWidth);
           for (int x = 0; x < width; ++x) pixels[pass.x0 + x * pass.dx] = 0;
         }
         position += static_cast<std::size_t>(height - y) * (1 + row_bytes);
@@ -152,8 +156,8 @@ void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<
       const std::uint8_t filter = filtered[position];
       const std::span<std::uint8_t> row(filtered.data() + position + 1, row_bytes);
       Unfilter(filter, row, prior);
-      std::uint8_t* const pixels = bitmap.fPixels.data() +
-                                   static_cast<std::size_t>(pass.y0 + y * pass.dy) * static_cast<std::size_t>(bitmap.fWidth);
+      std::uint8_t* const pixels = bitmap.fPixels.data() + static_cast<std::size_t>(pass.y0 + y * pass.dy) *
+                                                               static_cast<std::size_t>(bitmap.fWidth);
       for (int x = 0; x < width; ++x) {
         const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(info.depth);
         const unsigned shift = 8u - static_cast<unsigned>(info.depth) - static_cast<unsigned>(bit % 8);
@@ -166,8 +170,8 @@ void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<
 }
 
 std::uint32_t ReadIntBe(std::span<const std::uint8_t> data, std::size_t at) {
-  return (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) | (std::uint32_t{data[at + 2]} << 8) |
-         data[at + 3];
+  return (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
+         (std::uint32_t{data[at + 2]} << 8) | data[at + 3];
 }
 
 // A bitmap for the header, or null when the image is outside the subset:

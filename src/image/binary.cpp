@@ -74,7 +74,8 @@ void TBinary::HandleRelocate(std::int32_t offset) {
 }
 
 void TBinary::ReportIllegalOffset(std::int32_t offset, std::uint8_t value) {
-  AddMessage("ERROR: trying to patch illegal offset " + FormatHexDec(offset) + " to value " + FormatByte(value), 1);
+  AddMessage(
+      "ERROR: trying to patch illegal offset " + FormatHexDec(offset) + " to value " + FormatByte(value), 1);
 }
 
 void TBinary::ReportPatchedBefore(std::int32_t offset, std::uint8_t value, std::uint8_t before) {

@@ -20,7 +20,8 @@ constexpr const char* ExtraDataNotice =
     "indicates that the executable is NOT a 16-bit DOS program.";
 
 constexpr const char* PrecedingRelocation =
-    " interferes with relocation at the preceeding offset.\n\tRemoving the relocation at the preceeding offset.";
+    " interferes with relocation at the preceeding offset.\n\tRemoving the relocation at the preceeding "
+    "offset.";
 
 }  // namespace
 

@@ -59,7 +59,8 @@ bool TExecutable::Write(const TStreamPtr& destination) {
   const std::int64_t table_end = reloc_offset + 4 * static_cast<std::int64_t>(starts.size());
   // The header never shrinks: the image start stays where it was unless the
   // signature and the table no longer fit in front of it.
-  const std::int64_t header_bytes = std::max((table_end + 15) / 16 * 16, std::int64_t{Header.GetImageStart()});
+  const std::int64_t header_bytes =
+      std::max((table_end + 15) / 16 * 16, std::int64_t{Header.GetImageStart()});
   const std::int64_t file_bytes = header_bytes + imagesize;
   if (static_cast<std::int64_t>(starts.size()) > MaxEntries) {
     AddNotice("ERROR: The executable cannot be written: it has " + std::to_string(starts.size()) +
@@ -145,7 +146,8 @@ bool TExecutable::InsertParagraphs(std::uint16_t count) {
     }
     const std::int32_t segment = WordAt(data, i) + count;
     if (segment >= SegmentLimit) {
-      AddMessage("ERROR: Inserting paragraphs leads to bad relocation segment at offset " + std::to_string(i), 1);
+      AddMessage("ERROR: Inserting paragraphs leads to bad relocation segment at offset " + std::to_string(i),
+                 1);
       return true;
     }
     new_data[static_cast<std::size_t>(new_offset)] = static_cast<std::uint8_t>(segment & 0xFF);

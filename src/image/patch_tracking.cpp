@@ -120,10 +120,11 @@ int TPatcher::CheckPatches() {
     for (const std::uint32_t b : later) {
       const TPatchInfo& patch = PatchList[b];
       const bool completely = earlier.firstoff >= patch.firstoff && earlier.lastoff <= patch.lastoff;
-      HandleIssue("WARNING: The " + Describe(earlier) +
-                      (completely ? " is COMPLETELY overwritten by the " : " is partially overwritten by the ") +
-                      Describe(patch),
-                  TSeverity::Warning);
+      HandleIssue(
+          "WARNING: The " + Describe(earlier) +
+              (completely ? " is COMPLETELY overwritten by the " : " is partially overwritten by the ") +
+              Describe(patch),
+          TSeverity::Warning);
     }
   }
   return 0;
@@ -134,7 +135,8 @@ int TPatcher::Statistics(const std::string& heading) {
   if (!binary) return 0;
   // An empty file has no byte that could have changed, so its ratio is 0.00
   // rather than the result of a division by zero.
-  const std::string ratio = binary->imagesize > 0 ? FormatRatio(binary->changed, binary->imagesize, 2) : "0.00";
+  const std::string ratio =
+      binary->imagesize > 0 ? FormatRatio(binary->changed, binary->imagesize, 2) : "0.00";
   HandleIssue(std::to_string(binary->accessed) + " Byte(s) accessed, " + std::to_string(binary->changed) +
                   " Byte(s) modified in \"" + io_name + "\". (mod ratio >= " + ratio + "%)",
               TSeverity::Note);

@@ -50,8 +50,7 @@ bool TLineReader::ReadLine(std::string_view& line, std::string& room) {
   }
   if (plain) {
     const char* const begin = block.data() + at;
-    const auto* feed =
-        static_cast<const char*>(std::memchr(begin, '\n', end - at));
+    const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', end - at));
     // Not the block's last byte: AtEnd refills the block only once every
     // byte was taken, so the view stays valid while it is the current line.
     if (feed && feed + 1 < block.data() + end) {

@@ -17,8 +17,8 @@ bool TStream::ReadWordLe(std::uint16_t& value) {
 bool TStream::ReadIntBe(std::uint32_t& value) {
   std::uint8_t bytes[4] = {};
   if (Read(bytes, 4) != 4) return false;
-  value = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-          (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+  value = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+          std::uint32_t{bytes[3]};
   return true;
 }
 
@@ -51,9 +51,9 @@ bool TStream::WriteWordLe(std::uint16_t value) {
 }
 
 bool TStream::WriteIntBe(std::uint32_t value) {
-  const std::uint8_t bytes[4] = {
-      static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-      static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24),
+                                 static_cast<std::uint8_t>(value >> 16),
+                                 static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
   return Write(bytes, 4) == 4;
 }
 

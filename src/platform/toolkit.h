@@ -72,7 +72,7 @@ enum class TRequestKind {
 struct TFileRequest {
   TRequestKind kind = TRequestKind::OpenScript;
   std::string prompt;
-  std::string filter;        // "" = all files
+  std::string filter;       // "" = all files
   std::string initialPath;  // "" = none
   // Why an open requester comes up (the file was not found, had another
   // size, was one of several, is no known release); "" when it is simply
@@ -123,7 +123,8 @@ class TToolkit {
   virtual void AddRow(TGadget listbox, const std::string& text, TSeverity severity) = 0;
   // The same row with where it belongs; front ends that show only the text
   // leave this as it is.
-  virtual void AddPlacedRow(TGadget listbox, const std::string& text, TSeverity severity, const TRowPlace& place) {
+  virtual void AddPlacedRow(TGadget listbox, const std::string& text, TSeverity severity,
+                            const TRowPlace& place) {
     (void)place;
     AddRow(listbox, text, severity);
   }

@@ -35,7 +35,8 @@ int TPatcher::ProcessMessages(TBinary* image, std::int32_t line) {
 
 int TPatcher::MessagesToIssues() {
   // The group's rows belong to the line that raised its messages.
-  AddRow("Binary reports issue(s) for script line " + std::to_string(lastline) + ":", TSeverity::Warning, lastline);
+  AddRow("Binary reports issue(s) for script line " + std::to_string(lastline) + ":", TSeverity::Warning,
+         lastline);
   while (messagelist && !messagelist->empty()) {
     std::string text = std::move(messagelist->front());
     messagelist->pop_front();

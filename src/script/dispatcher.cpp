@@ -96,7 +96,8 @@ int TPatcher::ParsePatchFile(const std::string& path) {
     gotToken = false;
     FlushMessages();
     // Scripts write their command words in capitals: no copy is made then.
-    const bool capitals = std::none_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const bool capitals =
+        std::none_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (!capitals) upper = ToUpper(token);
     const std::string& word = capitals ? token : upper;
     if (word == std::string_view("%END")) {
@@ -134,9 +135,9 @@ int TPatcher::ParsePatchFile(const std::string& path) {
 // %ABORT  -- stops here without saving the current file
 void TPatcher::AbortCommand() {
   FlushMessages();
-  HandleIssue("Encountered %ABORT command at line " + std::to_string(parser->lineNumber) +
-                  " - patching aborted.",
-              TSeverity::Note);
+  HandleIssue(
+      "Encountered %ABORT command at line " + std::to_string(parser->lineNumber) + " - patching aborted.",
+      TSeverity::Note);
   EndFile(TFileEnd::Abandoned);
 }
 
@@ -165,9 +166,9 @@ void TPatcher::VersionCommand() {
     badversion = false;
     gotversion = false;
   } else if (ToUpper(wanted) == ToUpper(exeversion)) {
-    HandleIssue("NOTE: %VERSION check succeeded at line " + line + " (current version is " + Quoted(exeversion) +
-                    ")",
-                TSeverity::Note);
+    HandleIssue(
+        "NOTE: %VERSION check succeeded at line " + line + " (current version is " + Quoted(exeversion) + ")",
+        TSeverity::Note);
     badversion = false;
   } else {
     WarnUnknownVersion(wanted);

@@ -141,7 +141,8 @@ void TPatcher::CopyIntoImage(const TStreamPtr& source, std::int32_t seek, std::i
   // A negative count, which only a caller can pass, copies up to the end.
   const bool limited = count >= 0;
   if (count == 0 || source->Seek(seek) != seek) return;
-  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(limited ? std::min(count, CopyChunkBytes) : CopyChunkBytes));
+  std::vector<std::uint8_t> chunk(
+      static_cast<std::size_t>(limited ? std::min(count, CopyChunkBytes) : CopyChunkBytes));
   for (;;) {
     const auto want = static_cast<std::int64_t>(chunk.size());
     const std::int64_t got = source->Read(chunk.data(), limited ? std::min(count, want) : want);
@@ -310,8 +311,8 @@ void TPatcher::DumpCommand() {
   }
   if (!binary || skipped) return;
 
-  const std::string path = toolkit.RequestFile(
-      {TRequestKind::SaveDump, "Dump " + target + " as ...", "", workdir + HostSeparators(WithoutQuotes(target)), ""});
+  const std::string path = toolkit.RequestFile({TRequestKind::SaveDump, "Dump " + target + " as ...", "",
+                                                workdir + HostSeparators(WithoutQuotes(target)), ""});
   if (path.empty()) return;
   if (length == -1) length = binary->imagesize - offset;
 

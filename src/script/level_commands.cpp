@@ -74,9 +74,9 @@ int TPatcher::HandleLevelStringPatch(const std::string& kind) {
   const std::int32_t space = ini->GetInt(inisection, ToLower(kind) + ".maxsize" + index, 0);
   const auto length = static_cast<std::int32_t>(token.size());
   if (length >= space) {
-    HandleIssue("ERROR: " + command + " text exceeds available space (" + std::to_string(std::int64_t{length} + 1 - space) +
-                    " byte(s) too long) at line " + std::to_string(parser->lineNumber) +
-                    ". Text is NOT patched!",
+    HandleIssue("ERROR: " + command + " text exceeds available space (" +
+                    std::to_string(std::int64_t{length} + 1 - space) + " byte(s) too long) at line " +
+                    std::to_string(parser->lineNumber) + ". Text is NOT patched!",
                 TSeverity::Error);
     return 0;
   }

@@ -28,7 +28,8 @@ void TPatcher::MakeFileCommand() {
   auto image = std::make_shared<TBinary>();
   if (!image->Init(size)) {
     // No file is current afterwards; later patch commands report that.
-    HandleIssue(size < 0 ? "ERROR: illegal size value " + FormatHexDec(size) + " in %MAKEFILE instruction at line " + line
+    HandleIssue(size < 0 ? "ERROR: illegal size value " + FormatHexDec(size) +
+                               " in %MAKEFILE instruction at line " + line
                          : "ERROR: not enough memory for a file of " + FormatHexDec(size) +
                                " bytes in %MAKEFILE instruction at line " + line,
                 TSeverity::Error);

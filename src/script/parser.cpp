@@ -9,8 +9,7 @@ namespace {
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 }  // namespace
 
-std::shared_ptr<TParser> TParser::Create(const std::string& path,
-                                         std::shared_ptr<TIssueHandler> handler) {
+std::shared_ptr<TParser> TParser::Create(const std::string& path, std::shared_ptr<TIssueHandler> handler) {
   TStreamPtr stream = OpenStream(path, TOpenMode::Read);
   if (!stream) return nullptr;
   auto parser = std::make_shared<TParser>();
@@ -75,7 +74,8 @@ void TParser::ReadToken(std::string& token) {
         pos += 2;
       } else if (c == '"') {
         ++pos;
-        const std::string_view quoted = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
+        const std::string_view quoted =
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
         // Without a backslash the text is its own unescaped form: no new string.
         if (escaped) {
           token = Unescape(quoted);
@@ -88,7 +88,8 @@ void TParser::ReadToken(std::string& token) {
       }
     }
     pos = size;
-    HandleIssue("PARSER WARNING: incomplete string definition at line " + std::to_string(lineNumber), TSeverity::Warning);
+    HandleIssue("PARSER WARNING: incomplete string definition at line " + std::to_string(lineNumber),
+                TSeverity::Warning);
     token = Unescape(std::string(line.substr(static_cast<std::size_t>(start))) + "\"");
     return;
   }

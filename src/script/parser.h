@@ -20,8 +20,7 @@ class TParser {
  public:
   // Opens the script; null when it cannot be opened. The tokenizer starts
   // before the first line.
-  static std::shared_ptr<TParser> Create(const std::string& path,
-                                         std::shared_ptr<TIssueHandler> handler);
+  static std::shared_ptr<TParser> Create(const std::string& path, std::shared_ptr<TIssueHandler> handler);
 
   void HandleIssue(const std::string& text, TSeverity severity);
   // True when the input is exhausted (nothing changes then).

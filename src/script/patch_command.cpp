@@ -49,20 +49,22 @@ int TPatcher::HandlePatch() {
   const std::int32_t line_number = parser->lineNumber;
   std::int32_t offset = 0;
   if (!ReadNumber(offset_token, offset)) {
-    HandleIssue("ERROR: expected offset but found " + Quoted(std::string(offset_token)) + " in %PATCH instruction at line " +
-                    std::to_string(line_number),
+    HandleIssue("ERROR: expected offset but found " + Quoted(std::string(offset_token)) +
+                    " in %PATCH instruction at line " + std::to_string(line_number),
                 TSeverity::Error);
     return 0;
   }
   warned_outofrange = false;
   patch.firstoff = offset;
   if (offset < 0 || (binary && offset >= binary->imagesize)) {
-    HandleIssue("ERROR: illegal offset " + FormatHexDec(offset) + " in %PATCH command at line " + std::to_string(line_number),
+    HandleIssue("ERROR: illegal offset " + FormatHexDec(offset) + " in %PATCH command at line " +
+                    std::to_string(line_number),
                 TSeverity::Error);
     warned_outofrange = true;
   }
   if (!binary && !warned_patch) {
-    HandleIssue("ERROR: encountered %PATCH instruction at line " + std::to_string(line_number) + " before a file was opened",
+    HandleIssue("ERROR: encountered %PATCH instruction at line " + std::to_string(line_number) +
+                    " before a file was opened",
                 TSeverity::Error);
     warned_patch = true;
   }
@@ -96,15 +98,16 @@ int TPatcher::HandlePatch() {
 }
 
 int TPatcher::PatchString() {
-  const std::string_view text = token.size() >= 2 ? std::string_view(token).substr(1, token.size() - 2) : std::string_view();
+  const std::string_view text =
+      token.size() >= 2 ? std::string_view(token).substr(1, token.size() - 2) : std::string_view();
   if (binary) {
     for (const char c : text) {
       if (Inside(io_position, 1, binary->imagesize)) {
         binary->PatchByte(io_position, static_cast<std::uint8_t>(c));
         io_position = StepOffset(io_position, 1);
       } else if (!warned_outofrange) {
-        HandleIssue("ERROR: trying to %PATCH out-of-range byte at offset " + FormatHexDec(io_position) + " to '" +
-                        std::string(1, c) + "' at line " + std::to_string(parser->lineNumber),
+        HandleIssue("ERROR: trying to %PATCH out-of-range byte at offset " + FormatHexDec(io_position) +
+                        " to '" + std::string(1, c) + "' at line " + std::to_string(parser->lineNumber),
                     TSeverity::Error);
         warned_outofrange = true;
       }
@@ -117,7 +120,8 @@ int TPatcher::PatchString() {
 int TPatcher::PatchNumber() {
   const std::int32_t value = ParseNumber(token);
   // The shared token is left in capitals, as a caller may quote it.
-  if (std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; })) token = ToUpper(token);
+  if (std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    token = ToUpper(token);
   return PatchNumber(token, value);
 }
 
@@ -138,7 +142,9 @@ int TPatcher::PatchNumber(std::string_view text, std::int32_t value) {
   // Turned into text only for a message: most commands have none.
   const std::int32_t line_number = parser->lineNumber;
   if (relocate && binary && !binary->IsExecutable()) {
-    HandleIssue("WARNING: trying to use relocation for a non-executable file at line " + std::to_string(line_number), TSeverity::Warning);
+    HandleIssue(
+        "WARNING: trying to use relocation for a non-executable file at line " + std::to_string(line_number),
+        TSeverity::Warning);
     relocate = false;
   }
 
@@ -152,11 +158,13 @@ int TPatcher::PatchNumber(std::string_view text, std::int32_t value) {
     bytes = 2;
     kind = "word";
     if (value > 65535 || value < 0) {
-      HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a word value at line " + std::to_string(line_number),
+      HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a word value at line " +
+                      std::to_string(line_number),
                   TSeverity::Warning);
     }
   } else if (value > 255 || value < 0) {
-    HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a byte value at line " + std::to_string(line_number),
+    HandleIssue("WARNING: trying to write " + FormatHexDec(value) + " as a byte value at line " +
+                    std::to_string(line_number),
                 TSeverity::Warning);
   }
 
@@ -164,7 +172,8 @@ int TPatcher::PatchNumber(std::string_view text, std::int32_t value) {
     if (!Inside(io_position, bytes, binary->imagesize)) {
       if (!warned_outofrange) {
         HandleIssue(std::string("ERROR: trying to patch out-of-range ") + kind + " at offset " +
-                        FormatHexDec(io_position) + " to " + std::string(text) + " at line " + std::to_string(line_number),
+                        FormatHexDec(io_position) + " to " + std::string(text) + " at line " +
+                        std::to_string(line_number),
                     TSeverity::Error);
         warned_outofrange = true;
       }

@@ -23,7 +23,9 @@ bool ReadNumber(const std::string& text, std::int32_t& value);
 // As ReadNumber, for a token read as a view.
 bool ReadNumber(std::string_view text, std::int32_t& value);
 // Starts and ends with a double quote (a lone quote counts).
-inline bool IsQuoted(std::string_view text) { return !text.empty() && text.front() == '"' && text.back() == '"'; }
+inline bool IsQuoted(std::string_view text) {
+  return !text.empty() && text.front() == '"' && text.back() == '"';
+}
 // Expands backslash escapes: \0 \a \b \t \n \r, any other character stands
 // for itself, a trailing backslash is dropped.
 std::string Unescape(std::string_view text);

@@ -262,7 +262,8 @@ class TQtToolkitTests : public QObject {
       done_shown = run.Window()->StatusText() == "Done.";
       close_focused = run.Window()->focusWidget() == run.Close();
       auto* const view = qobject_cast<QAbstractItemView*>(run.List());
-      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(run.Model()->index(1)).center());
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                        view->visualRect(run.Model()->index(1)).center());
       run.Window()->ResizeClientArea(600, 300);
       QTimer::singleShot(20, [&] {
         clicked_close = true;
@@ -295,7 +296,8 @@ class TQtToolkitTests : public QObject {
          run.patcher.closebutton},
         {"close box", [&] { run.Window()->close(); }, TEventKind::WindowClose, run.patcher.win},
         {"resize", [&] { run.Window()->ResizeClientArea(500, 300); }, TEventKind::Other, run.patcher.win},
-        {"system quit", [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }, TEventKind::Terminate, 0},
+        {"system quit", [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); },
+         TEventKind::Terminate, 0},
     };
     for (const TCase& test_case : cases) {
       QTimer::singleShot(0, test_case.act);
@@ -334,8 +336,9 @@ class TQtToolkitTests : public QObject {
     QTemporaryDir dir;
     const QString existing = dir.filePath("KEEN4E.EXE");
     { std::ofstream(existing.toStdString()) << "old"; }
-    const velkorn::TFileRequest request{velkorn::TRequestKind::SaveFile, "Save patched file \"KEEN4E.EXE\" as...", "",
-                                        existing.toStdString(), ""};
+    const velkorn::TFileRequest request{velkorn::TRequestKind::SaveFile,
+                                        "Save patched file \"KEEN4E.EXE\" as...", "", existing.toStdString(),
+                                        ""};
     QString caption, directory, name;
     bool asked = false;
     auto accept_as_shown = [&](QMessageBox::StandardButton overwrite_answer) {
@@ -367,7 +370,8 @@ class TQtToolkitTests : public QObject {
 
   void CopiesSelectedRowsAndSavesTheLog() {
     TRun run;
-    for (const char* text : {"zero", "one\twith tab", "two", "three"}) run.patcher.HandleIssue(text, TSeverity::Note);
+    for (const char* text : {"zero", "one\twith tab", "two", "three"})
+      run.patcher.HandleIssue(text, TSeverity::Note);
     auto* const view = qobject_cast<velkorn::gui::TLogView*>(run.List());
     TLogModel* const model = run.Model();
     view->selectionModel()->select(model->index(3), QItemSelectionModel::Select);
@@ -417,10 +421,12 @@ class TQtToolkitTests : public QObject {
     QStringList rows;
     WhenWaiting(toolkit, [&] {
       auto* const view = toolkit.MainWindow()->findChild<velkorn::gui::TLogView*>();
-      for (int row = 0; row < view->Model().rowCount(); ++row) rows << view->Model().index(row).data().toString();
+      for (int row = 0; row < view->Model().rowCount(); ++row)
+        rows << view->Model().index(row).data().toString();
       toolkit.MainWindow()->close();
     });
-    QCOMPARE(velkorn::RunProgram(std::vector<std::string>{dir.filePath("demo.pat").toStdString()}, toolkit), 0);
+    QCOMPARE(velkorn::RunProgram(std::vector<std::string>{dir.filePath("demo.pat").toStdString()}, toolkit),
+             0);
     QCOMPARE(asked, QStringList({"Check for patches that get overwritten by other patches?",
                                  "Save patched file \"DEMO.EXE\" as..."}));
     QVERIFY(!rows.isEmpty());
@@ -476,7 +482,8 @@ class TQtToolkitTests : public QObject {
       auto* const view = toolkit.MainWindow()->findChild<velkorn::gui::TLogView*>();
       view->Model().Publish();
       QStringList rows;
-      for (int row = 0; row < view->Model().rowCount(); ++row) rows << view->Model().index(row).data().toString();
+      for (int row = 0; row < view->Model().rowCount(); ++row)
+        rows << view->Model().index(row).data().toString();
       return rows;
     };
     // Each step waits for the run before it to be shown as done.
@@ -490,7 +497,9 @@ class TQtToolkitTests : public QObject {
       QApplication::setActiveWindow(window);
       switch (runs.size()) {
         case 1: {
-          { std::ofstream(script.toStdString()) << "stray\n%END\n"; }
+          {
+            std::ofstream(script.toStdString()) << "stray\n%END\n";
+          }
           QTest::keyClick(window, Qt::Key_F5);
           return false;
         }
@@ -510,14 +519,13 @@ class TQtToolkitTests : public QObject {
           emit window->ScriptDropped(velkorn::gui::DroppedScript(&data));
           return false;
         }
-        default:
-          QTest::keyClick(window, Qt::Key_Escape);
-          return true;
+        default: QTest::keyClick(window, Qt::Key_Escape); return true;
       }
     });
     QCOMPARE(velkorn::RunProgram(std::vector<std::string>{script.toStdString()}, toolkit), 0);
     QCOMPARE(runs.size(), std::size_t{3});
-    QCOMPARE(runs[0], QStringList({"NOTE: %VERSION check failed at line 1", "Found end command. Parsing stopped at line 2"}));
+    QCOMPARE(runs[0], QStringList({"NOTE: %VERSION check failed at line 1",
+                                   "Found end command. Parsing stopped at line 2"}));
     QCOMPARE(runs[1], QStringList({"WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")",
                                    "Found end command. Parsing stopped at line 2"}));
     QCOMPARE(runs[2], QStringList({"Found end command. Parsing stopped at line 1"}));
@@ -575,8 +583,8 @@ class TQtToolkitTests : public QObject {
       shown = run.Window()->StatusText();
       dialog->reject();
     });
-    velkorn::TFileRequest request{velkorn::TRequestKind::OpenTarget, "Open \"DATA.BIN\" for patching...", "", "",
-                                  "\"DATA.BIN\" has 16 bytes, the script expects 17"};
+    velkorn::TFileRequest request{velkorn::TRequestKind::OpenTarget, "Open \"DATA.BIN\" for patching...", "",
+                                  "", "\"DATA.BIN\" has 16 bytes, the script expects 17"};
     QCOMPARE(run.toolkit.RequestFile(request), std::string());
     QCOMPARE(shown, QString("\"DATA.BIN\" has 16 bytes, the script expects 17"));
     QCOMPARE(run.Window()->StatusText(), QString("Parsing patch script..."));

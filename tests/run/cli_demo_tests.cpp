@@ -48,15 +48,16 @@ TEST(VelkornDemo, PatchedProgramPrintsTheNewMessageInDosbox) {
   std::filesystem::create_directories(dir.File("unmoved/out"));
   // Run from a folder of its own: a DEMO.EXE in the working folder would be
   // found before the one next to the script.
-  const TCliResult moved = RunCli({"-o", dir.File("moved"), SourceDir + "/examples/demo/demo.pat"}, dir.Path());
+  const TCliResult moved =
+      RunCli({"-o", dir.File("moved"), SourceDir + "/examples/demo/demo.pat"}, dir.Path());
   EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
-  for (const char* row : {
-           "warning: WARNING: size of file \"DEMO.EXE\" is ignored (size is 96 bytes)\n",
-           "\\examples\\demo\\DEMO.EXE\" opened for patching\n",
-           "warning: Binary reports issue(s) for script line 22:\n",
-           "    WARNING: Trying to patch offset $45 (=69) to value $50 (=80 ='P'). Offset has already been patched "
-           "to $70 (=112 ='p') before\n",
-           "note: Patched file was saved to \"" }) {
+  for (const char* row : {"warning: WARNING: size of file \"DEMO.EXE\" is ignored (size is 96 bytes)\n",
+                          "\\examples\\demo\\DEMO.EXE\" opened for patching\n",
+                          "warning: Binary reports issue(s) for script line 22:\n",
+                          "    WARNING: Trying to patch offset $45 (=69) to value $50 (=80 ='P'). Offset has "
+                          "already been patched "
+                          "to $70 (=112 ='p') before\n",
+                          "note: Patched file was saved to \""}) {
     EXPECT_NE(moved.out.find(row), std::string::npos) << row << "\nin\n" << moved.out;
   }
   EXPECT_NE(moved.out.find("overwritten by the patch at line 22"), std::string::npos) << moved.out;
@@ -75,7 +76,8 @@ TEST(VelkornDemo, PatchedProgramPrintsTheNewMessageInDosbox) {
   EXPECT_EQ(HeaderWord(unmoved_exe, InitialCsOffset), 0);
 
   if (!HasHostShell()) GTEST_SKIP() << NoHostShellReason();
-  if (!Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed (make deps installs it): the programs were not run";
+  if (!Installed("dosbox"))
+    GTEST_SKIP() << "dosbox is not installed (make deps installs it): the programs were not run";
   const TDosRun original = RunInDosbox(SourceDir + "/examples/demo/DEMO.EXE");
   EXPECT_EQ(original.status, 0);
   EXPECT_EQ(original.output, "Hello from the Velkorn demo program.\r\n");

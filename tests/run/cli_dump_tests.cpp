@@ -27,7 +27,8 @@ constexpr const char* DumpScript =
 
 std::set<std::string> Entries(const std::string& directory) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -35,14 +36,16 @@ TEST(VelkornCliDump, WritesOnlyInsideTheDumpDirectoryUnderTheBaseName) {
   TTempDir dir;
   const std::string script = dir.Write("work/s.pat", DumpScript);
   std::filesystem::create_directories(dir.File("dumps"));
-  const TCliResult result = RunCli({"--dump-dir", dir.File("dumps"), "--no-overlap-check", script}, dir.File("work"));
+  const TCliResult result =
+      RunCli({"--dump-dir", dir.File("dumps"), "--no-overlap-check", script}, dir.File("work"));
   EXPECT_EQ(result.status, 1);  // data.bin itself is not saved: no -o
   std::string where;
   for (const char* name : {"escape.bin", "inner.bin", "win.bin", "abs.bin"}) {
     where += "velkorn-cli: dump written to \"" + dir.File("dumps/") + name + "\"\n";
   }
   EXPECT_EQ(result.err, where);
-  EXPECT_EQ(Entries(dir.File("dumps")), (std::set<std::string>{"escape.bin", "inner.bin", "win.bin", "abs.bin"}));
+  EXPECT_EQ(Entries(dir.File("dumps")),
+            (std::set<std::string>{"escape.bin", "inner.bin", "win.bin", "abs.bin"}));
   EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"dumps", "work"}));
   EXPECT_EQ(Entries(dir.File("work")), (std::set<std::string>{"s.pat"}));
   EXPECT_FALSE(IsFile("/abs.bin"));
@@ -53,16 +56,19 @@ TEST(VelkornCliDump, WritesOnlyInsideTheDumpDirectoryUnderTheBaseName) {
 
 TEST(VelkornCliDump, ReplacesAnExistingDumpOnlyWithOverwrite) {
   TTempDir dir;
-  const std::string script = dir.Write("s.pat", "%MAKEFILE data.bin 2\n%PATCH 0 $41 $42\n%DUMP d.bin\n%END\n");
+  const std::string script =
+      dir.Write("s.pat", "%MAKEFILE data.bin 2\n%PATCH 0 $41 $42\n%DUMP d.bin\n%END\n");
   const std::string dumps = DirectoryPart(dir.Write("dumps/d.bin", "old"));
-  const std::vector<std::string> arguments = {"--dump-dir", dumps, "-o", dir.File("out.bin"), "--no-overlap-check"};
+  const std::vector<std::string> arguments = {"--dump-dir", dumps, "-o", dir.File("out.bin"),
+                                              "--no-overlap-check"};
 
   std::vector<std::string> refused_arguments = arguments;
   refused_arguments.push_back(script);
   const TCliResult refused = RunCli(refused_arguments);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(ReadText(dir.File("dumps/d.bin")), "old");
-  EXPECT_EQ(refused.err, "velkorn-cli: not replacing existing file \"" + dir.File("dumps/d.bin") + "\" (use --overwrite)\n");
+  EXPECT_EQ(refused.err, "velkorn-cli: not replacing existing file \"" + dir.File("dumps/d.bin") +
+                             "\" (use --overwrite)\n");
 
   std::vector<std::string> replaced_arguments = arguments;
   replaced_arguments.insert(replaced_arguments.end(), {"--overwrite", script});

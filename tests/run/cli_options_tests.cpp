@@ -78,10 +78,10 @@ TEST(VelkornCliHelp, HelpAndVersionPrintAndSucceed) {
   const TCliResult help = RunCli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* part : {"Usage: velkorn-cli [options] SCRIPT", "velkorn-cli unlzexe", "velkorn-cli identify",
-                           "velkorn-cli catalogue", "--dump-dir DIR", "--quiet", "--no-color", "NO_COLOR",
-                           "--overwrite", "--open PATH", "--no-overlap-check", "--json", "Exit status:",
-                           "a script that cannot be read"}) {
+  for (const char* part :
+       {"Usage: velkorn-cli [options] SCRIPT", "velkorn-cli unlzexe", "velkorn-cli identify",
+        "velkorn-cli catalogue", "--dump-dir DIR", "--quiet", "--no-color", "NO_COLOR", "--overwrite",
+        "--open PATH", "--no-overlap-check", "--json", "Exit status:", "a script that cannot be read"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
 }
@@ -90,37 +90,44 @@ TEST(VelkornCliRows, PlainRowsCarryTheirSeverityTagAndQuietKeepsWarningsAndError
   TTempDir dir;
   // A quoted extension keeps its escaped line feed, so its error row has two
   // lines; patching a byte twice gives a file message under its header row.
-  const std::string script =
-      dir.Write("s.pat", "stray\n%VERSION 1.4\n%EXT \"A\\nB\"\n%MAKEFILE o.bin 1\n%PATCH 0 1\n%PATCH 0 2\n%END\n");
+  const std::string script = dir.Write(
+      "s.pat", "stray\n%VERSION 1.4\n%EXT \"A\\nB\"\n%MAKEFILE o.bin 1\n%PATCH 0 1\n%PATCH 0 2\n%END\n");
   const TCliResult plain = RunCli({"--no-overlap-check", script});
-  EXPECT_EQ(plain.out,
-            "warning: WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")\n"
-            "note: NOTE: %VERSION check failed at line 2\n"
-            "error: ERROR: unhandled extension \"\"A\n"
-            "       B\"\" in %EXT command at line 3\n"
-            "warning: Binary reports issue(s) for script line 6:\n"
-            "    WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been patched to 1 before\n"
-            "note: Found end command. Parsing stopped at line 7.\n"
-            "note: 2 Byte(s) accessed, 2 Byte(s) modified in \"o.bin\". (mod ratio >= 200.00%)\n"
-            "error: Patched file was NOT saved\n");
+  EXPECT_EQ(
+      plain.out,
+      "warning: WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")\n"
+      "note: NOTE: %VERSION check failed at line 2\n"
+      "error: ERROR: unhandled extension \"\"A\n"
+      "       B\"\" in %EXT command at line 3\n"
+      "warning: Binary reports issue(s) for script line 6:\n"
+      "    WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been patched to 1 before\n"
+      "note: Found end command. Parsing stopped at line 7.\n"
+      "note: 2 Byte(s) accessed, 2 Byte(s) modified in \"o.bin\". (mod ratio >= 200.00%)\n"
+      "error: Patched file was NOT saved\n");
 
   const TCliResult quiet = RunCli({"--no-overlap-check", "-q", script});
-  EXPECT_EQ(quiet.out,
-            "warning: WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")\n"
-            "error: ERROR: unhandled extension \"\"A\n"
-            "       B\"\" in %EXT command at line 3\n"
-            "warning: Binary reports issue(s) for script line 6:\n"
-            "    WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been patched to 1 before\n"
-            "error: Patched file was NOT saved\n");
+  EXPECT_EQ(
+      quiet.out,
+      "warning: WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")\n"
+      "error: ERROR: unhandled extension \"\"A\n"
+      "       B\"\" in %EXT command at line 3\n"
+      "warning: Binary reports issue(s) for script line 6:\n"
+      "    WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been patched to 1 before\n"
+      "error: Patched file was NOT saved\n");
 
   const TCliResult quiet_json = RunCli({"--no-overlap-check", "--quiet", "--json", script});
-  EXPECT_EQ(quiet_json.out,
-            "{\"severity\": 0, \"text\": \"WARNING: unhandled token \\\"stray\\\" at line 1 (line is \\\"stray\\\")\", \"line\": 1, \"file\": null}\n"
-            "{\"severity\": 1, \"text\": \"ERROR: unhandled extension \\\"\\\"A\\nB\\\"\\\" in %EXT command at line 3\", \"line\": 3, \"file\": null}\n"
-            "{\"severity\": 0, \"text\": \"Binary reports issue(s) for script line 6:\", \"line\": 6, \"file\": \"o.bin\"}\n"
-            "{\"severity\": 3, \"text\": \"WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been "
-            "patched to 1 before\", \"line\": 6, \"file\": \"o.bin\"}\n"
-            "{\"severity\": 1, \"text\": \"Patched file was NOT saved\", \"line\": 7, \"file\": \"o.bin\"}\n");
+  EXPECT_EQ(
+      quiet_json.out,
+      "{\"severity\": 0, \"text\": \"WARNING: unhandled token \\\"stray\\\" at line 1 (line is "
+      "\\\"stray\\\")\", \"line\": 1, \"file\": null}\n"
+      "{\"severity\": 1, \"text\": \"ERROR: unhandled extension \\\"\\\"A\\nB\\\"\\\" in %EXT command at "
+      "line 3\", \"line\": 3, \"file\": null}\n"
+      "{\"severity\": 0, \"text\": \"Binary reports issue(s) for script line 6:\", \"line\": 6, \"file\": "
+      "\"o.bin\"}\n"
+      "{\"severity\": 3, \"text\": \"WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already "
+      "been "
+      "patched to 1 before\", \"line\": 6, \"file\": \"o.bin\"}\n"
+      "{\"severity\": 1, \"text\": \"Patched file was NOT saved\", \"line\": 7, \"file\": \"o.bin\"}\n");
 }
 
 TEST(VelkornCliRows, PlainRowsShowLatin1AsCharactersAndControlBytesAsCarets) {

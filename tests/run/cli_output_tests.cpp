@@ -20,8 +20,8 @@ TEST(VelkornCliOutput, ReplacesAnExistingFileOnlyWithOverwrite) {
   const std::string script = dir.Write("s.pat", MakeScript);
   struct TCase {
     const char* name;
-    std::string output;   // -o
-    std::string target;   // where the file lands
+    std::string output;  // -o
+    std::string target;  // where the file lands
   };
   const TCase cases[] = {
       {"a file path", dir.File("given.bin"), dir.File("given.bin")},
@@ -34,13 +34,15 @@ TEST(VelkornCliOutput, ReplacesAnExistingFileOnlyWithOverwrite) {
     const TCliResult refused = RunCli({"-o", test.output, script});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(ReadText(test.target), "old");
-    EXPECT_EQ(refused.err, "velkorn-cli: not replacing existing file \"" + test.target + "\" (use --overwrite)\n");
+    EXPECT_EQ(refused.err,
+              "velkorn-cli: not replacing existing file \"" + test.target + "\" (use --overwrite)\n");
     EXPECT_NE(refused.out.find("error: Patched file was NOT saved\n"), std::string::npos) << refused.out;
 
     const TCliResult replaced = RunCli({"-o", test.output, "--overwrite", script});
     EXPECT_EQ(replaced.status, 0) << replaced.out << replaced.err;
     EXPECT_EQ(ReadBytes(test.target), Patched);
-    EXPECT_NE(replaced.out.find("note: Patched file was saved to \"" + test.target + "\"\n"), std::string::npos);
+    EXPECT_NE(replaced.out.find("note: Patched file was saved to \"" + test.target + "\"\n"),
+              std::string::npos);
   }
 }
 
@@ -51,7 +53,8 @@ TEST(VelkornCliOutput, NeverReplacesAFileSavedEarlierInTheSameRun) {
   const TCliResult result = RunCli({"--overwrite", "-o", dir.File("one.bin"), script});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(ReadText(dir.File("one.bin")), "a");
-  EXPECT_EQ(result.err, "velkorn-cli: not replacing \"" + dir.File("one.bin") + "\", written before in this run\n");
+  EXPECT_EQ(result.err,
+            "velkorn-cli: not replacing \"" + dir.File("one.bin") + "\", written before in this run\n");
 }
 
 TEST(VelkornCliOutput, WithoutATerminalNothingWaitsAndUnansweredRequestersCancel) {
@@ -65,7 +68,8 @@ TEST(VelkornCliOutput, WithoutATerminalNothingWaitsAndUnansweredRequestersCancel
   EXPECT_EQ(result.status, 1);
   // The overlap check runs (OK is the answer without a terminal), the save
   // requester counts as cancelled.
-  EXPECT_NE(result.out.find("warning: WARNING: The patch at line 2 is partially overwritten"), std::string::npos)
+  EXPECT_NE(result.out.find("warning: WARNING: The patch at line 2 is partially overwritten"),
+            std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("error: Patched file was NOT saved\n"), std::string::npos);
   EXPECT_FALSE(IsFile(dir.File("out.bin")));

@@ -61,7 +61,8 @@ TEST(VelkornCliColour, TagsAreColouredOnATerminalUnlessSwitchedOff) {
 // Two patches of which the second overwrites part of the first, so that the
 // overlap check has something to say.
 constexpr const char* OverlapScript = "%MAKEFILE out.bin 4\n%PATCH 0 1 2 3\n%PATCH 1 9\n%END\n";
-constexpr const char* OverlapWarning = "WARNING: The patch at line 2 is partially overwritten by the patch at line 3";
+constexpr const char* OverlapWarning =
+    "WARNING: The patch at line 2 is partially overwritten by the patch at line 3";
 constexpr const char* OverlapQuestion = "Check for patches that get overwritten by other patches? [Y/n] ";
 constexpr const char* KillLine = "\x15";  // Ctrl-U: deletes the path shown
 constexpr const char* EndOfInput = "\x04";
@@ -72,11 +73,13 @@ TEST(VelkornCliPrompt, SaveRequesterStartsAtTheInputPathAndEnterAcceptsIt) {
   TPtySession session(OnTerminal({"s.pat"}, dir.Path()));
   ASSERT_TRUE(session.Expect(OverlapQuestion)) << session.Transcript();
   session.Send("\r");
-  ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... " + dir.File("out.bin"))) << session.Transcript();
+  ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... " + dir.File("out.bin")))
+      << session.Transcript();
   session.Send("\r");
   EXPECT_EQ(session.Wait(), 0);
   EXPECT_NE(session.Transcript().find(OverlapWarning), std::string::npos) << session.Transcript();
-  EXPECT_NE(session.Transcript().find("Patched file was saved to \"" + dir.File("out.bin") + "\""), std::string::npos);
+  EXPECT_NE(session.Transcript().find("Patched file was saved to \"" + dir.File("out.bin") + "\""),
+            std::string::npos);
   EXPECT_EQ(ReadBytes(dir.File("out.bin")), (std::vector<std::uint8_t>{1, 9, 3, 0}));
 }
 
@@ -122,7 +125,8 @@ TEST(VelkornCliPrompt, ReplacingAnExistingFileNeedsAYes) {
     session.Send("\r");
     ASSERT_TRUE(session.Expect(question)) << session.Transcript();
     session.Send("\r");
-    ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... " + dir.File("out.bin"))) << session.Transcript();
+    ASSERT_TRUE(session.Expect("Save patched file \"out.bin\" as... " + dir.File("out.bin")))
+        << session.Transcript();
     session.Send(std::string(KillLine) + "other.bin\r");
     EXPECT_EQ(session.Wait(), 0);
     EXPECT_EQ(ReadText(dir.File("out.bin")), "keep");
@@ -136,7 +140,8 @@ TEST(VelkornCliPrompt, ReplacingAnExistingFileNeedsAYes) {
     ASSERT_TRUE(session.Expect(question)) << session.Transcript();
     session.Send(EndOfInput);
     EXPECT_EQ(session.Wait(), 1);
-    EXPECT_NE(session.Transcript().find("Patched file was NOT saved"), std::string::npos) << session.Transcript();
+    EXPECT_NE(session.Transcript().find("Patched file was NOT saved"), std::string::npos)
+        << session.Transcript();
     EXPECT_EQ(ReadText(dir.File("out.bin")), "keep");
   }
   {
@@ -156,8 +161,10 @@ TEST(VelkornCliPrompt, OpenRequesterAsksForAFileTheScriptNamesButCannotFind) {
   dir.Write("game.exe", ReadBytes(std::string(VELKORN_SOURCE_DIR) + "/examples/demo/DEMO.EXE"));
   TPtySession session(OnTerminal({"--no-overlap-check", "-o", "out.exe", "s.pat"}, dir.Path()));
   // The reason stands above the prompt.
-  ASSERT_TRUE(session.Expect("no file \"missing.exe\" in the current folder or next to the script\r\n"
-                             "Open \"missing.exe\" for patching... " + dir.File("missing.exe")))
+  ASSERT_TRUE(
+      session.Expect("no file \"missing.exe\" in the current folder or next to the script\r\n"
+                     "Open \"missing.exe\" for patching... " +
+                     dir.File("missing.exe")))
       << session.Transcript();
   // Tab completes the name, with nothing after it.
   session.Send(std::string(KillLine) + "gam\t\r");
@@ -187,8 +194,9 @@ TEST(VelkornCliPrompt, DumpNameWrittenOnDosIsOfferedWithSlashes) {
   session.Send("\r");
   EXPECT_EQ(session.Wait(), 0);
   EXPECT_EQ(ReadText(dir.File("DUMPS/MSG.BIN")), "D");
-  EXPECT_NE(session.Transcript().find("velkorn-cli: dump written to \"" + dir.File("work/../DUMPS/MSG.BIN") + "\""),
-            std::string::npos)
+  EXPECT_NE(
+      session.Transcript().find("velkorn-cli: dump written to \"" + dir.File("work/../DUMPS/MSG.BIN") + "\""),
+      std::string::npos)
       << session.Transcript();
 }
 

@@ -55,16 +55,16 @@ TEST_F(TDispatcherTest, EmptyTokenAtTheEndOfAScriptIsUnhandled) {
 }
 
 TEST_F(TDispatcherTest, VersionGate) {
-  EXPECT_EQ(RunWithVersion("%VERSION 1.4\n%version all\n%VERSION cga-1.4\n%VERSION \"1.4\"\n%ABORT\n%END\n", "1.4"),
-            "2|NOTE: %VERSION check succeeded at line 1 (current version is \"1.4\")\n"
-            "2|NOTE: %VERSION check failed at line 3 (expected \"cga-1.4\" but current version is \"1.4\")\n"
-            "2|NOTE: %VERSION check failed at line 4 (expected \"\"1.4\"\" but current version is \"1.4\")\n"
-            "2|Found end command. Parsing stopped at line 6\n");
+  EXPECT_EQ(
+      RunWithVersion("%VERSION 1.4\n%version all\n%VERSION cga-1.4\n%VERSION \"1.4\"\n%ABORT\n%END\n", "1.4"),
+      "2|NOTE: %VERSION check succeeded at line 1 (current version is \"1.4\")\n"
+      "2|NOTE: %VERSION check failed at line 3 (expected \"cga-1.4\" but current version is \"1.4\")\n"
+      "2|NOTE: %VERSION check failed at line 4 (expected \"\"1.4\"\" but current version is \"1.4\")\n"
+      "2|Found end command. Parsing stopped at line 6\n");
 }
 
 TEST_F(TDispatcherTest, VersionOutsideCkpatchModeFailsWithoutParentheses) {
-  EXPECT_EQ(Run("%VERSION 1.4\n%abort\n"),
-            "2|NOTE: %VERSION check failed at line 1\n");
+  EXPECT_EQ(Run("%VERSION 1.4\n%abort\n"), "2|NOTE: %VERSION check failed at line 1\n");
 }
 
 TEST_F(TDispatcherTest, AbortStopsTheRun) {
@@ -99,7 +99,8 @@ TEST_F(TDispatcherTest, ProgramEntry) {
   RunProgram({}, picked);
   EXPECT_EQ(picked.windowTitle, "Velkorn v3.1 - Message Log");
   EXPECT_EQ(Dump(picked.rows), "2|Found end command. Parsing stopped at line 1\n");
-  EXPECT_EQ(picked.statusTexts, (std::vector<std::string>{"Parsing patch script...", "Parsing patch script...", "Done."}));
+  EXPECT_EQ(picked.statusTexts,
+            (std::vector<std::string>{"Parsing patch script...", "Parsing patch script...", "Done."}));
   EXPECT_EQ(picked.focus, picked.closeButton);
 }
 
@@ -109,14 +110,17 @@ TEST_F(TDispatcherTest, RunAgainAndADroppedScriptRunInTheSameWindow) {
   const std::string first = dir.Write("first.pat", "%VERSION 1\n%END\n");
   const std::string dropped = dir.Write("dropped.pat", "stray\n%END\n");
   TScriptedToolkit fresh;
-  fresh.events = {{TEventKind::Other, 0}, {TEventKind::RunScript, 0}, {TEventKind::RunScript, 0, dropped},
+  fresh.events = {{TEventKind::Other, 0},
+                  {TEventKind::RunScript, 0},
+                  {TEventKind::RunScript, 0, dropped},
                   {TEventKind::WindowClose, 0}};
   RunProgram({first}, fresh);
   EXPECT_EQ(fresh.startedScripts, (std::vector<std::string>{first, first, dropped}));
   EXPECT_EQ(fresh.clears, 2);
   EXPECT_EQ(fresh.windowTitle, "Velkorn v3.1 - Message Log");
-  EXPECT_EQ(Dump(fresh.rows), "0|WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")\n"
-                              "2|Found end command. Parsing stopped at line 2\n");
+  EXPECT_EQ(Dump(fresh.rows),
+            "0|WARNING: unhandled token \"stray\" at line 1 (line is \"stray\")\n"
+            "2|Found end command. Parsing stopped at line 2\n");
   EXPECT_EQ(std::count(fresh.statusTexts.begin(), fresh.statusTexts.end(), "Done."), 3);
 }
 
@@ -132,7 +136,8 @@ TEST_F(TDispatcherTest, ScriptThatCannotBeRunIsOneErrorRow) {
   } cases[] = {
       {dir.File("missing.pat"),
        "ERROR: cannot open patch script \"" + dir.File("missing.pat") + "\" (No such file or directory)"},
-      {dir.File("folder"), "ERROR: cannot open patch script \"" + dir.File("folder") + "\" (it is a directory)"},
+      {dir.File("folder"),
+       "ERROR: cannot open patch script \"" + dir.File("folder") + "\" (it is a directory)"},
       {exe, "ERROR: \"" + exe + "\" looks like an executable or binary file, not a patch script"},
       {packed, "ERROR: \"" + packed + "\" looks like an executable or binary file, not a patch script"},
       {data, "ERROR: \"" + data + "\" looks like an executable or binary file, not a patch script"},

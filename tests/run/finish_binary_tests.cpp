@@ -49,17 +49,18 @@ class TFinishBinary : public ::testing::Test {
 TEST_F(TFinishBinary, EndWithAFileOpenReportsAsksAndSaves) {
   toolkit.confirmAnswers = {true};
   toolkit.fileAnswers = {dir.File("out.bin")};
-  EXPECT_EQ(Run("%MAKEFILE \"sub/new file.bin\" 16\n"
-                "%PATCH 0 $1 $2 $3\n"
-                "%PATCH 1 $9\n"
-                "%END\n"),
-            "0|Binary reports issue(s) for script line 3:\n"
-            "3|WARNING: Trying to patch offset $1 (=1) to value 9. Offset has already been patched to 2 before\n"
-            "2|Found end command. Parsing stopped at line 4.\n"
-            "2|4 Byte(s) accessed, 4 Byte(s) modified in \"\"sub/new file.bin\"\". (mod ratio >= 25.00%)\n"
-            "0|WARNING: The patch at line 2 is partially overwritten by the patch at line 3\n"
-            "2|Patched file was saved to \"" +
-                dir.File("out.bin") + "\"\n");
+  EXPECT_EQ(
+      Run("%MAKEFILE \"sub/new file.bin\" 16\n"
+          "%PATCH 0 $1 $2 $3\n"
+          "%PATCH 1 $9\n"
+          "%END\n"),
+      "0|Binary reports issue(s) for script line 3:\n"
+      "3|WARNING: Trying to patch offset $1 (=1) to value 9. Offset has already been patched to 2 before\n"
+      "2|Found end command. Parsing stopped at line 4.\n"
+      "2|4 Byte(s) accessed, 4 Byte(s) modified in \"\"sub/new file.bin\"\". (mod ratio >= 25.00%)\n"
+      "0|WARNING: The patch at line 2 is partially overwritten by the patch at line 3\n"
+      "2|Patched file was saved to \"" +
+          dir.File("out.bin") + "\"\n");
   ASSERT_EQ(toolkit.dialogs.size(), 2u);
   EXPECT_EQ(toolkit.dialogs[0].kind, "confirm");
   EXPECT_EQ(toolkit.dialogs[0].prompt, "Check for patches that get overwritten by other patches?");
@@ -67,9 +68,11 @@ TEST_F(TFinishBinary, EndWithAFileOpenReportsAsksAndSaves) {
   EXPECT_EQ(toolkit.dialogs[1].prompt, "Save patched file \"\"sub/new file.bin\"\" as...");
   EXPECT_EQ(toolkit.dialogs[1].filter, "");
   EXPECT_EQ(toolkit.dialogs[1].initialPath, NativePath(dir.Path() + "/sub/new file.bin"));
-  EXPECT_EQ(toolkit.statusTexts,
-            (std::vector<std::string>{"Parsing patch script...", "Parsing patch script...", "Ready to write new \"\"sub/new file.bin\"\"",
-                                      "Writing new \"\"sub/new file.bin\"\"...", "Parsing patch script...", "Done."}));
+  EXPECT_EQ(
+      toolkit.statusTexts,
+      (std::vector<std::string>{
+          "Parsing patch script...", "Parsing patch script...", "Ready to write new \"\"sub/new file.bin\"\"",
+          "Writing new \"\"sub/new file.bin\"\"...", "Parsing patch script...", "Done."}));
   EXPECT_EQ(ReadBytes(dir.File("out.bin")), (TBytes{1, 9, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -99,7 +102,8 @@ TEST_F(TFinishBinary, EachFileIsFinishedBeforeTheNextOneStarts) {
                 dir.File("one.bin") +
                 "\"\n"
                 "0|Binary reports issue(s) for script line 5:\n"
-                "3|WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been patched to 1 before\n"
+                "3|WARNING: Trying to patch offset $0 (=0) to value 2. Offset has already been patched to 1 "
+                "before\n"
                 "2|Found end command. Parsing stopped at line 6.\n"
                 "2|2 Byte(s) accessed, 2 Byte(s) modified in \"two\". (mod ratio >= 66.66%)\n"
                 "0|WARNING: The patch at line 4 is COMPLETELY overwritten by the patch at line 5\n"
@@ -200,7 +204,7 @@ TEST_F(TFinishBinary, WrittenExecutableStartsWithTheHeaderAndSignature) {
 
   const TBytes file = ReadBytes(dir.File("game.exe"));
   // 28 + 56 + 4 bytes of header, signature and table: 6 paragraphs; 96 + 512 bytes in all.
-  const TBytes header = {'M', 'Z', 0x60, 0x00, 0x02, 0x00, 0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0xFF, 0xFF,
+  const TBytes header = {'M',  'Z',  0x60, 0x00, 0x02, 0x00, 0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0xFF, 0xFF,
                          0x20, 0x00, 0x00, 0x04, 0x00, 0x00, 0x34, 0x00, 0x10, 0x00, 0x54, 0x00, 0x00, 0x00};
   const std::string signature = "\r\nHello hacker! This file was modified by Velkorn v3.1\r\n";
   ASSERT_EQ(file.size(), 96u + 0x200u);

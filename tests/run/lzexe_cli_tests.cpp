@@ -55,8 +55,9 @@ class TUnlzexeCli : public testing::Test {
 TEST_F(TUnlzexeCli, WritesThePlainExecutable) {
   const TUnlzexeRun run = RunUnlzexe({in, out});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, "Unpacked \"" + in + "\" (LZEXE 0.91): load image of 30000 bytes, 2 relocations, written to \"" +
-                            out + "\"\n");
+  EXPECT_EQ(run.output, "Unpacked \"" + in +
+                            "\" (LZEXE 0.91): load image of 30000 bytes, 2 relocations, written to \"" + out +
+                            "\"\n");
   EXPECT_TRUE(ReadBytes(out) == expected);
 }
 
@@ -107,8 +108,8 @@ TEST_F(TUnlzexeCli, Errors) {
     EXPECT_EQ(run.output, "velkorn-cli unlzexe: " + c.message + "\n");
     EXPECT_FALSE(IsFile(out));
   }
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {in}, {in, out, "extra"}, {"--bogus", in, out}}) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{in}, {in, out, "extra"}, {"--bogus", in, out}}) {
     SCOPED_TRACE(Joined(arguments));
     const TUnlzexeRun run = RunUnlzexe(arguments);
     EXPECT_EQ(run.status, 2);

@@ -44,7 +44,8 @@ TEST(TLzexeExt, IdentifiesAPackedExecutableByItsUnpackedImageSizeAndSavesItUnpac
               "2|NOTE: %VERSION check succeeded at line 2 (current version is \"1.0\")\n"
               "2|Found end command. Parsing stopped at line 5.\n"
               "2|4 Byte(s) accessed, 4 Byte(s) modified in \"SHADOW.EXE\". (mod ratio >= 0.00%)\n"
-              "2|Patched file was saved to \"" + dir.File("PATCHED.EXE") + "\"\n");
+              "2|Patched file was saved to \"" +
+                  dir.File("PATCHED.EXE") + "\"\n");
 
     // The written file is the unpacked executable with the patches; the
     // patched relocated word at $20 lost its relocation.
@@ -57,7 +58,8 @@ TEST(TLzexeExt, IdentifiesAPackedExecutableByItsUnpackedImageSizeAndSavesItUnpac
     expected[0x21] = 0x12;
     EXPECT_EQ(written->imagesize, static_cast<std::int32_t>(Nin10ImageBytes));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), written->data.begin()));
-    for (const std::int32_t offset : {0x4, 0x10002, 0x14F0A}) EXPECT_TRUE(written->Relocations.Contains(offset)) << offset;
+    for (const std::int32_t offset : {0x4, 0x10002, 0x14F0A})
+      EXPECT_TRUE(written->Relocations.Contains(offset)) << offset;
     EXPECT_FALSE(written->Relocations.Contains(0x20));
     EXPECT_TRUE(ReadBytes(path) == packed) << "the packed file stays as it was";
   }

@@ -69,18 +69,22 @@ TEST_F(TPatchCommand, RangeErrorsAreReportedOncePerCommand) {
             "1|ERROR: trying to patch out-of-range word at offset $3 (=3) to $1234W at line 5\n"
             "1|ERROR: trying to %PATCH out-of-range byte at offset $4 (=4) to 'c' at line 6\n"
             "0|Binary reports issue(s) for script line 6:\n"
-            "3|WARNING: Trying to patch offset $2 (=2) to value $61 (=97 ='a'). Offset has already been patched to 1 "
+            "3|WARNING: Trying to patch offset $2 (=2) to value $61 (=97 ='a'). Offset has already been "
+            "patched to 1 "
             "before\n"
-            "3|WARNING: Trying to patch offset $3 (=3) to value $62 (=98 ='b'). Offset has already been patched to 2 "
+            "3|WARNING: Trying to patch offset $3 (=3) to value $62 (=98 ='b'). Offset has already been "
+            "patched to 2 "
             "before\n"
             "1|ERROR: illegal offset $4 (=4) in %PATCH command at line 7\n"
             "1|ERROR: illegal offset $FFFFFFFF (=-1) in %PATCH command at line 8\n"
             "0|WARNING: trying to write $100 (=256) as a byte value at line 9\n"
             "0|WARNING: trying to write $10000 (=65536) as a word value at line 9\n"
             "0|Binary reports issue(s) for script line 9:\n"
-            "3|WARNING: Trying to patch offset $2 (=2) to value 0. Offset has already been patched to $61 (=97 ='a') "
+            "3|WARNING: Trying to patch offset $2 (=2) to value 0. Offset has already been patched to $61 "
+            "(=97 ='a') "
             "before\n"
-            "3|WARNING: Trying to patch offset $3 (=3) to value 0. Offset has already been patched to $62 (=98 ='b') "
+            "3|WARNING: Trying to patch offset $3 (=3) to value 0. Offset has already been patched to $62 "
+            "(=98 ='b') "
             "before\n"
             "1|ERROR: expected offset but found \"%END\" in %PATCH instruction at line 10\n"
             "2|Found end command. Parsing stopped at line 11.\n"
@@ -108,23 +112,24 @@ TEST_F(TPatchCommand, NumberValuesAreQuotedInCapitalsAndTheEndingWordIsKept) {
 }
 
 TEST_F(TPatchCommand, ValuesRunOverLinesAndImageMessagesAreGroupedPerLine) {
-  EXPECT_EQ(Run("%MAKEFILE a.bin 8\n"
-                "%PATCH 0 $41 $41\n"
-                "%PATCH 0 $42\n"
-                "  $43 $44W\n"
-                "  $45\n"
-                "  unknown\n"
-                "%END\n"),
-            "0|Binary reports issue(s) for script line 3:\n"
-            "3|WARNING: Trying to patch offset $0 (=0) to value $42 (=66 ='B'). Offset has already been patched to "
-            "$41 (=65 ='A') before\n"
-            "0|Binary reports issue(s) for script line 4:\n"
-            "3|WARNING: Trying to patch offset $1 (=1) to value $43 (=67 ='C'). Offset has already been patched to "
-            "$41 (=65 ='A') before\n"
-            "0|WARNING: unhandled token \"unknown\" at line 6 (line is \"  unknown\")\n"
-            "2|Found end command. Parsing stopped at line 7.\n"
-            "2|7 Byte(s) accessed, 6 Byte(s) modified in \"a.bin\". (mod ratio >= 75.00%)\n" +
-                Saved());
+  EXPECT_EQ(
+      Run("%MAKEFILE a.bin 8\n"
+          "%PATCH 0 $41 $41\n"
+          "%PATCH 0 $42\n"
+          "  $43 $44W\n"
+          "  $45\n"
+          "  unknown\n"
+          "%END\n"),
+      "0|Binary reports issue(s) for script line 3:\n"
+      "3|WARNING: Trying to patch offset $0 (=0) to value $42 (=66 ='B'). Offset has already been patched to "
+      "$41 (=65 ='A') before\n"
+      "0|Binary reports issue(s) for script line 4:\n"
+      "3|WARNING: Trying to patch offset $1 (=1) to value $43 (=67 ='C'). Offset has already been patched to "
+      "$41 (=65 ='A') before\n"
+      "0|WARNING: unhandled token \"unknown\" at line 6 (line is \"  unknown\")\n"
+      "2|Found end command. Parsing stopped at line 7.\n"
+      "2|7 Byte(s) accessed, 6 Byte(s) modified in \"a.bin\". (mod ratio >= 75.00%)\n" +
+          Saved());
   EXPECT_EQ(ReadBytes(dir.File("saved.bin")), (TBytes{0x42, 0x43, 0x44, 0x00, 0x45, 0, 0, 0}));
 }
 
@@ -180,7 +185,8 @@ TEST_F(TPatchOnExecutable, RawPatchWarningOncePerFileInCkpatchMode) {
   patcher.exeversion = "1.4";
   Patch("%PATCH $0 $1");
   Patch("%PATCH $1 $1RL");
-  EXPECT_EQ(Dump(toolkit.rows), "0|WARNING: encountered raw %PATCH command without a %VERSION command at line 1\n");
+  EXPECT_EQ(Dump(toolkit.rows),
+            "0|WARNING: encountered raw %PATCH command without a %VERSION command at line 1\n");
   EXPECT_EQ(executable->Relocations.Contains(3), 1);
   ASSERT_EQ(patcher.PatchList.size(), 2u);
   EXPECT_EQ(patcher.PatchList[1].firstoff, 1);

@@ -88,17 +88,18 @@ TEST_F(TPatchExecutable, NoMsgNeedsAnExecutable) {
 }
 
 TEST_F(TPatchExecutable, InsertedParagraphsMoveRecordsAndRelocations) {
-  EXPECT_EQ(Run("%EXEFILE game.exe -1\n%PATCH $10 $1234RW\n%NEWPARAS 2\n%PATCH $30 $1W\n%END\n", true),
-            std::string(Opened) +
-                "0|Binary reports issue(s) for script line 4:\n"
-                "3|WARNING: Trying to patch offset $30 (=48) to value 1. Offset has already been patched to $36 "
-                "(=54 ='6') before\n"
-                "3|WARNING: Trying to patch offset $31 (=49) to value 0. Offset has already been patched to $12 "
-                "(=18) before\n"
-                "2|Found end command. Parsing stopped at line 5.\n"
-                "2|4 Byte(s) accessed, 4 Byte(s) modified in \"game.exe\". (mod ratio >= 4.16%)\n"
-                "0|WARNING: The patch at line 2 is COMPLETELY overwritten by the patch at line 4\n" +
-                Saved());
+  EXPECT_EQ(
+      Run("%EXEFILE game.exe -1\n%PATCH $10 $1234RW\n%NEWPARAS 2\n%PATCH $30 $1W\n%END\n", true),
+      std::string(Opened) +
+          "0|Binary reports issue(s) for script line 4:\n"
+          "3|WARNING: Trying to patch offset $30 (=48) to value 1. Offset has already been patched to $36 "
+          "(=54 ='6') before\n"
+          "3|WARNING: Trying to patch offset $31 (=49) to value 0. Offset has already been patched to $12 "
+          "(=18) before\n"
+          "2|Found end command. Parsing stopped at line 5.\n"
+          "2|4 Byte(s) accessed, 4 Byte(s) modified in \"game.exe\". (mod ratio >= 4.16%)\n"
+          "0|WARNING: The patch at line 2 is COMPLETELY overwritten by the patch at line 4\n" +
+          Saved());
   const TBytes file = ReadBytes(dir.File("out.exe"));
   // The relocated word moved from 0x10 to 0x30 holding 0x1236 and was then
   // overwritten; the one at 0x20 moved to 0x40.

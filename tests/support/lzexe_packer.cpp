@@ -80,7 +80,9 @@ void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t val
   bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-void AppendWord(std::vector<std::uint8_t>& bytes, std::uint16_t value) { PutWord(bytes, bytes.size(), value); }
+void AppendWord(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
+  PutWord(bytes, bytes.size(), value);
+}
 
 }  // namespace
 
@@ -166,8 +168,8 @@ std::vector<std::uint8_t> TLzexeTokenWriter::Finish() {
 
 // --- image compression -----------------------------------------------------------------------
 
-std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image, const TLzexePackLayout& layout,
-                                        TLzexePackStats& stats) {
+std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image,
+                                        const TLzexePackLayout& layout, TLzexePackStats& stats) {
   TLzexeTokenWriter writer;
   const std::size_t size = image.size();
   std::vector<std::int64_t> head(0x10000, -1);
@@ -194,7 +196,8 @@ std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image, 
         const std::size_t back = at - static_cast<std::size_t>(candidate);
         if (back > MaxBack) break;
         std::size_t length = 0;
-        while (length < limit && image[static_cast<std::size_t>(candidate) + length] == image[at + length]) ++length;
+        while (length < limit && image[static_cast<std::size_t>(candidate) + length] == image[at + length])
+          ++length;
         if (static_cast<int>(length) > best_length) {
           best_length = static_cast<int>(length);
           best_back = back;
@@ -288,9 +291,9 @@ TLzexePacked PackLzexe(const TLzexePackLayout& layout) {
 
   std::vector<std::uint8_t> data =
       layout.compressedData ? *layout.compressedData : CompressImage(layout.image, layout, packed.stats);
-  const std::vector<std::uint8_t> table = layout.relocationTable
-                                              ? *layout.relocationTable
-                                              : PackRelocations(layout.version, packed.linearRelocations, packed.stats);
+  const std::vector<std::uint8_t> table =
+      layout.relocationTable ? *layout.relocationTable
+                             : PackRelocations(layout.version, packed.linearRelocations, packed.stats);
   const std::vector<std::uint8_t> signature = ParseHex(SignatureHex[VersionIndex(layout.version)]);
 
   constexpr std::size_t HeaderBytes = 0x20;
@@ -311,7 +314,7 @@ TLzexePacked PackLzexe(const TLzexePackLayout& layout) {
   const std::uint16_t data_paragraphs = static_cast<std::uint16_t>(data.size() / 16);
   std::vector<std::uint8_t> stub(table_at, 0);
   const std::uint16_t block[8] = {layout.initialIP, layout.initialCS, layout.initialSP, layout.initialSS,
-                                  data_paragraphs, layout.stubWord5, layout.stubWord6, 0};
+                                  data_paragraphs,  layout.stubWord5, layout.stubWord6, 0};
   for (std::size_t i = 0; i < 8; ++i) PutWord(stub, 2 * i, block[i]);
   std::copy(signature.begin(), signature.end(), stub.begin() + layout.stubIP);
   file.insert(file.end(), stub.begin(), stub.end());

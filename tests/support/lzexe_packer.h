@@ -98,10 +98,10 @@ struct TLzexePackLayout {
 struct TLzexePacked {
   std::vector<std::uint8_t> file;
   TLzexePackStats stats;
-  std::size_t dataOffset = 0;        // file offset of the compressed data
-  std::size_t stubOffset = 0;        // file offset of the stub segment
-  std::size_t entryOffset = 0;       // file offset of the signature bytes
-  std::size_t relocationOffset = 0;  // file offset of the packed table
+  std::size_t dataOffset = 0;                    // file offset of the compressed data
+  std::size_t stubOffset = 0;                    // file offset of the stub segment
+  std::size_t entryOffset = 0;                   // file offset of the signature bytes
+  std::size_t relocationOffset = 0;              // file offset of the packed table
   std::vector<std::uint32_t> linearRelocations;  // sorted, without duplicates
 };
 
@@ -112,7 +112,7 @@ std::vector<std::uint8_t> PackRelocations(TLzexeVersion version, const std::vect
                                           TLzexePackStats& stats);
 
 // Greedy LZ coding of an image, with segment marks every interval bytes.
-std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image, const TLzexePackLayout& layout,
-                                        TLzexePackStats& stats);
+std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image,
+                                        const TLzexePackLayout& layout, TLzexePackStats& stats);
 
 }  // namespace velkorn::test

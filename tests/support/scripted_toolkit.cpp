@@ -54,9 +54,8 @@ bool TScriptedToolkit::Confirm(const std::string& text) {
 }
 
 std::string TScriptedToolkit::RequestFile(const TFileRequest& request) {
-  dialogs.push_back(
-      {request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath, rows.size(),
-       request.reason});
+  dialogs.push_back({request.IsSave() ? "save" : "open", request.prompt, request.filter, request.initialPath,
+                     rows.size(), request.reason});
   if (fileAnswers.empty()) {
     Unqueued();
     return "";

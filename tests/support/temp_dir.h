@@ -37,7 +37,8 @@ std::string InJson(const std::string& text);
 bool FileSystemIgnoresCase();
 // Why the tests of the DOS-name look-up skip there.
 constexpr const char* IgnoresCaseReason =
-    "the file system ignores letter case itself, so no second spelling of a name can exist and names open as the "
+    "the file system ignores letter case itself, so no second spelling of a name can exist and names open as "
+    "the "
     "script writes them";
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);

@@ -43,7 +43,8 @@ constexpr const char* Usage =
 std::vector<std::string> ReleasesOfSize(TIniParser& ini, std::int32_t image_bytes) {
   std::vector<std::string> releases;
   for (const std::string& ext : ini.GetSections()) {
-    for (const TRelease& release : FindReleases(ini, ext, image_bytes)) releases.push_back(ext + " " + release.version);
+    for (const TRelease& release : FindReleases(ini, ext, image_bytes))
+      releases.push_back(ext + " " + release.version);
   }
   return releases;
 }

@@ -75,17 +75,20 @@ int RunUnlzexe(const std::vector<std::string>& arguments) {
   const auto buffer = CreateMemoryStream(UnpackBufferBytes);
   if (!buffer) return Error("out of memory");
   const TLzexeResult result = UnpackLzexeWithStatus(in, buffer);
-  const std::string packed_as = Quoted(in) + " is packed with LZEXE " + LzexeVersionText(result.version) + " but ";
+  const std::string packed_as =
+      Quoted(in) + " is packed with LZEXE " + LzexeVersionText(result.version) + " but ";
   switch (result.status) {
     case TLzexeStatus::Unpacked: break;
     case TLzexeStatus::NotPacked:
-      std::fprintf(stderr, "velkorn-cli unlzexe: %s is not LZEXE-packed; nothing written\n", Quoted(in).c_str());
+      std::fprintf(stderr, "velkorn-cli unlzexe: %s is not LZEXE-packed; nothing written\n",
+                   Quoted(in).c_str());
       return 1;
     case TLzexeStatus::CannotOpen: return Error("cannot read " + Quoted(in));
     case TLzexeStatus::DamagedRelocations: return Error(packed_as + "its relocation table is damaged");
     case TLzexeStatus::DamagedData: return Error(packed_as + "its compressed image is damaged");
     case TLzexeStatus::TooLarge:
-      return Error(packed_as + "it unpacks to more than 1 MB (" + std::to_string(UnpackBufferBytes) + " bytes)");
+      return Error(packed_as + "it unpacks to more than 1 MB (" + std::to_string(UnpackBufferBytes) +
+                   " bytes)");
   }
 
   if (!overwrite && (IsFile(out) || IsDirectory(out))) {
@@ -97,8 +100,9 @@ int RunUnlzexe(const std::vector<std::string>& arguments) {
   if (!written) return Error("cannot write " + Quoted(out) + "; it was left as it was");
   buffer->Close();
   std::printf("Unpacked %s (LZEXE %s): load image of %lld bytes, %lld relocations, written to %s\n",
-              Quoted(in).c_str(), LzexeVersionText(result.version).c_str(), static_cast<long long>(result.loadSize),
-              static_cast<long long>(result.relocationCount), Quoted(out).c_str());
+              Quoted(in).c_str(), LzexeVersionText(result.version).c_str(),
+              static_cast<long long>(result.loadSize), static_cast<long long>(result.relocationCount),
+              Quoted(out).c_str());
   return 0;
 }
 

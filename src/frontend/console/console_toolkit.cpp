@@ -52,7 +52,11 @@ const TTag& TagOf(TSeverity severity) {
 bool IsUtf8(const std::string& text) {
   for (std::size_t at = 0; at < text.size();) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    const std::size_t length = lead < 0x80         ? 1
+                               : (lead >> 5) == 6  ? 2
+                               : (lead >> 4) == 14 ? 3
+                               : (lead >> 3) == 30 ? 4
+                                                   : 0;
     if (length == 0 || at + length > text.size()) return false;
     for (std::size_t next = 1; next < length; ++next) {
       if ((static_cast<unsigned char>(text[at + next]) & 0xC0) != 0x80) return false;
@@ -101,14 +105,17 @@ std::string IndentLines(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-TConsoleToolkit::TConsoleToolkit(TConsoleOptions console_options, std::FILE* out_stream, std::FILE* err_stream)
+TConsoleToolkit::TConsoleToolkit(TConsoleOptions console_options, std::FILE* out_stream,
+                                 std::FILE* err_stream)
     : options(std::move(console_options)), out(out_stream), err(err_stream) {}
 
 TGadget TConsoleToolkit::CreateWindow(const std::string&, int, int, int, int) { return nextGadget++; }
 int TConsoleToolkit::ClientWidth(TGadget) { return 800; }
 int TConsoleToolkit::ClientHeight(TGadget) { return 480; }
 TGadget TConsoleToolkit::CreateListBox(TGadget, int, int, int, int) { return nextGadget++; }
-TGadget TConsoleToolkit::CreateButton(TGadget, const std::string&, int, int, int, int) { return nextGadget++; }
+TGadget TConsoleToolkit::CreateButton(TGadget, const std::string&, int, int, int, int) {
+  return nextGadget++;
+}
 void TConsoleToolkit::SetAnchors(TGadget, unsigned) {}
 void TConsoleToolkit::SetIconStrip(TGadget, const std::string&) {}
 void TConsoleToolkit::SetStatusText(TGadget, const std::string&) {}
@@ -121,12 +128,14 @@ void TConsoleToolkit::AddRow(TGadget listbox, const std::string& text, TSeverity
   AddPlacedRow(listbox, text, severity, {});
 }
 
-void TConsoleToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity severity, const TRowPlace& place) {
+void TConsoleToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity severity,
+                                   const TRowPlace& place) {
   const bool declined = std::exchange(declinedSave, false) && text == "Patched file was NOT saved";
   if (severity == TSeverity::Error && !declined) ++errorRows;
   if (severity == TSeverity::Warning) ++warningRows;
   if (options.quiet && !TagOf(severity).quiet) return;
-  const std::string row = options.json ? FormatJsonRow(text, severity, place) : FormatPlainRow(text, severity, options.color);
+  const std::string row =
+      options.json ? FormatJsonRow(text, severity, place) : FormatPlainRow(text, severity, options.color);
   std::fwrite(row.data(), 1, row.size(), out);
   std::fputc('\n', out);
   // Rows for a file or a pipe stay in the stream's buffer until the command
@@ -173,8 +182,7 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
       return "";
     case TRequestKind::OpenScript:
     case TRequestKind::OpenTarget:
-    case TRequestKind::OpenSource:
-      break;
+    case TRequestKind::OpenSource: break;
   }
   if (!options.opens.empty()) {
     std::string path = std::move(options.opens.front());

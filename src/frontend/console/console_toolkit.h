@@ -25,18 +25,18 @@ enum class TWritePolicy {
 
 struct TConsoleOptions {
   bool json = false;
-  bool quiet = false;               // warnings and errors only
-  bool color = false;               // colour the severity tags
-  bool interactive = false;         // ask on the terminal what no option answers
-  bool liveRows = false;            // write each row out at once (a terminal reads)
-  std::string output;               // -o: answers save requesters
-  std::string dumpDir;              // --dump-dir: answers %DUMP's requester
-  std::deque<std::string> opens;    // --open: answers open requesters in order
-  bool overwrite = false;           // an existing file may be replaced
-  std::optional<bool> overlapCheck; // answer to the overlap-check confirm box
+  bool quiet = false;                // warnings and errors only
+  bool color = false;                // colour the severity tags
+  bool interactive = false;          // ask on the terminal what no option answers
+  bool liveRows = false;             // write each row out at once (a terminal reads)
+  std::string output;                // -o: answers save requesters
+  std::string dumpDir;               // --dump-dir: answers %DUMP's requester
+  std::deque<std::string> opens;     // --open: answers open requesters in order
+  bool overwrite = false;            // an existing file may be replaced
+  std::optional<bool> overlapCheck;  // answer to the overlap-check confirm box
   TWritePolicy writes = TWritePolicy::Options;
-  std::string copyRoot;             // play: the folder that every write stays in
-  bool recordChanges = false;       // --changes: keep what each file's run changed
+  std::string copyRoot;        // play: the folder that every write stays in
+  bool recordChanges = false;  // --changes: keep what each file's run changed
 };
 
 class TConsoleToolkit final : public TToolkit {
@@ -51,7 +51,8 @@ class TConsoleToolkit final : public TToolkit {
   void SetAnchors(TGadget gadget, unsigned anchors) override;
   void SetIconStrip(TGadget listbox, const std::string& url) override;
   void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
-  void AddPlacedRow(TGadget listbox, const std::string& text, TSeverity severity, const TRowPlace& place) override;
+  void AddPlacedRow(TGadget listbox, const std::string& text, TSeverity severity,
+                    const TRowPlace& place) override;
   void SetStatusText(TGadget window, const std::string& text) override;
   void SetFocus(TGadget gadget) override;
   TEvent WaitEvent() override;

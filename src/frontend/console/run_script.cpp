@@ -147,9 +147,10 @@ std::optional<int> TakeOption(TRunSettings& settings, const std::string& name, c
 std::optional<int> ReadRunCommandLine(const std::string& program, const std::vector<std::string>& arguments,
                                       const std::vector<TOption>& options, const char* usage,
                                       TRunSettings& settings, std::string& script) {
-  const auto read = ReadOptions(program, arguments, options, [&](const std::string& name, const std::string& value) {
-    return TakeOption(settings, name, value, usage);
-  });
+  const auto read =
+      ReadOptions(program, arguments, options, [&](const std::string& name, const std::string& value) {
+        return TakeOption(settings, name, value, usage);
+      });
   if (const int* status = std::get_if<int>(&read)) return *status;
   const auto& scripts = std::get<std::vector<std::string>>(read);
   if (scripts.size() != 1 || scripts[0].empty()) return UsageError(program, "expected one patch script");
@@ -184,7 +185,8 @@ TRunOutcome RunOnConsole(TRunSettings& settings, const std::string& script) {
   console.liveRows = StdoutIsTerminal();
   TConsoleToolkit toolkit(console, stdout, stderr);
   RunProgram({script}, toolkit);
-  return {toolkit.ErrorRows(), toolkit.WarningRows(), toolkit.RefusedWrites(), WriteChanges(settings, toolkit)};
+  return {toolkit.ErrorRows(), toolkit.WarningRows(), toolkit.RefusedWrites(),
+          WriteChanges(settings, toolkit)};
 }
 
 }  // namespace
@@ -194,13 +196,15 @@ int RunScript(const std::vector<std::string>& arguments) {
   TRunSettings settings;
   std::string script;
   const std::vector<TOption> options = {
-      {"output", 'o', true},       {"open", 0, true},          {"overwrite", 0, false},
-      {"overlap-check", 0, false}, {"no-overlap-check", 0, false}, {"json", 0, false},
-      {"dump-dir", 0, true},       {"quiet", 'q', false},      {"no-color", 0, false},
-      {"changes", 0, true},
-      {"help", 'h', false},        {"version", 0, false},
+      {"output", 'o', true},          {"open", 0, true},
+      {"overwrite", 0, false},        {"overlap-check", 0, false},
+      {"no-overlap-check", 0, false}, {"json", 0, false},
+      {"dump-dir", 0, true},          {"quiet", 'q', false},
+      {"no-color", 0, false},         {"changes", 0, true},
+      {"help", 'h', false},           {"version", 0, false},
   };
-  if (const auto status = ReadRunCommandLine(program, arguments, options, Usage, settings, script)) return *status;
+  if (const auto status = ReadRunCommandLine(program, arguments, options, Usage, settings, script))
+    return *status;
   TConsoleOptions& console = settings.console;
   if (!console.dumpDir.empty() && !IsDirectory(console.dumpDir)) {
     return UsageError(program, "--dump-dir " + Quoted(console.dumpDir) + " is not a directory");
@@ -216,11 +220,11 @@ int RunCheck(const std::vector<std::string>& arguments) {
   TRunSettings settings;
   std::string script;
   const std::vector<TOption> options = {
-      {"strict", 0, false}, {"open", 0, true},     {"json", 0, false},     {"quiet", 'q', false},
-      {"changes", 0, true},
-      {"no-color", 0, false}, {"help", 'h', false},
+      {"strict", 0, false}, {"open", 0, true},      {"json", 0, false},   {"quiet", 'q', false},
+      {"changes", 0, true}, {"no-color", 0, false}, {"help", 'h', false},
   };
-  if (const auto status = ReadRunCommandLine(program, arguments, options, CheckUsage, settings, script)) return *status;
+  if (const auto status = ReadRunCommandLine(program, arguments, options, CheckUsage, settings, script))
+    return *status;
   if (const int status = CheckScriptArgument(program, script); status != 0) return status;
   settings.console.writes = TWritePolicy::Never;
   const TRunOutcome outcome = RunOnConsole(settings, script);

@@ -65,7 +65,8 @@ void TLogModel::SetIcons(std::vector<QIcon> icon_list) {
 std::string_view TLogModel::Text(int row) const {
   const auto index_of_row = static_cast<std::size_t>(row);
   const std::size_t start = rowStarts[index_of_row];
-  const std::size_t end = index_of_row + 1 < rowStarts.size() ? rowStarts[index_of_row + 1] : textBytes.size();
+  const std::size_t end =
+      index_of_row + 1 < rowStarts.size() ? rowStarts[index_of_row + 1] : textBytes.size();
   return std::string_view(textBytes).substr(start, end - start);
 }
 
@@ -75,20 +76,18 @@ QVariant TLogModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= publishedRows) return {};
   const std::string_view text = Text(index.row());
   switch (role) {
-    case Qt::DisplayRole:
-      return ShownRowText(text);
+    case Qt::DisplayRole: return ShownRowText(text);
     case RawTextRole:
     case Qt::ToolTipRole:  // the whole row, also where the view elides it
       return DecodeRowText(text);
-    case IconIndexRole:
-      return Icon(index.row());
+    case IconIndexRole: return Icon(index.row());
     case Qt::DecorationRole: {
       const int icon = Icon(index.row());
-      if (icon >= 0 && static_cast<std::size_t>(icon) < icons.size()) return icons[static_cast<std::size_t>(icon)];
+      if (icon >= 0 && static_cast<std::size_t>(icon) < icons.size())
+        return icons[static_cast<std::size_t>(icon)];
       return {};
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 

@@ -36,7 +36,8 @@ TLogView::TLogView(QWidget* parent, TRequestFile request_file, TNotify notify_fu
   setIconSize(QSize(16, 16));
   // New rows grow the range; a list at its bottom stays there.
   QScrollBar* const bar = verticalScrollBar();
-  connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { following = value >= bar->maximum(); });
+  connect(bar, &QScrollBar::valueChanged, this,
+          [this, bar](int value) { following = value >= bar->maximum(); });
   connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
     if (following) bar->setValue(maximum);
   });

@@ -51,7 +51,8 @@ void TClientArea::Arrange() {
 QString DroppedScript(const QMimeData* data) {
   if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
   const QUrl url = data->urls().front();
-  if (!url.isLocalFile() || !url.toLocalFile().endsWith(QLatin1String(".pat"), Qt::CaseInsensitive)) return {};
+  if (!url.isLocalFile() || !url.toLocalFile().endsWith(QLatin1String(".pat"), Qt::CaseInsensitive))
+    return {};
   return url.toLocalFile();
 }
 

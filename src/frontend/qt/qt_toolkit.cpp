@@ -21,7 +21,9 @@ namespace velkorn::gui {
 
 namespace {
 
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQString(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 std::string ToString(const QString& text) { return text.toUtf8().toStdString(); }
 
@@ -31,7 +33,7 @@ struct TSeverityIcon {
   int icon;
 };
 constexpr TSeverityIcon SeverityIcons[] = {
-    {TSeverity::Plain, -1}, {TSeverity::Warning, 0}, {TSeverity::Error, 1},
+    {TSeverity::Plain, -1}, {TSeverity::Warning, 0},      {TSeverity::Error, 1},
     {TSeverity::Note, 2},   {TSeverity::ImageMessage, 3},
 };
 
@@ -125,10 +127,13 @@ TGadget TQtToolkit::CreateWindow(const std::string& title, int /*x*/, int /*y*/,
   windows.push_back(std::make_unique<TLogWindow>(ToQString(title), client_width, client_height));
   TLogWindow* const window = windows.back().get();
   const TGadget handle = Register(window);
-  connect(window, &TLogWindow::CloseRequested, this, [this, handle] { Post({TEventKind::WindowClose, handle}); });
+  connect(window, &TLogWindow::CloseRequested, this, [this, handle] {
+    Post({TEventKind::WindowClose, handle});
+  });
   connect(window, &TLogWindow::Resized, this, [this, handle] { Post({TEventKind::Other, handle}); });
-  connect(window, &TLogWindow::ScriptDropped, this,
-          [this, handle](const QString& script) { Post({TEventKind::RunScript, handle, ToString(script)}); });
+  connect(window, &TLogWindow::ScriptDropped, this, [this, handle](const QString& script) {
+    Post({TEventKind::RunScript, handle, ToString(script)});
+  });
   // The patcher reads these only once the run is done: Escape closes the
   // window like Close, F5 runs the script again.
   auto* const escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
@@ -161,14 +166,16 @@ TGadget TQtToolkit::CreateListBox(TGadget parent, int x, int y, int width, int h
   view->show();
   const TGadget handle = Register(view);
   view->SetRunAgain([this, handle] { Post({TEventKind::RunScript, handle}); });
-  connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this, handle] { Post({TEventKind::Other, handle}); });
+  connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, handle] {
+    Post({TEventKind::Other, handle});
+  });
   connect(view, &QAbstractItemView::clicked, this, [this, handle] { Post({TEventKind::Other, handle}); });
   listViews.push_back(view);
   return handle;
 }
 
-TGadget TQtToolkit::CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) {
+TGadget TQtToolkit::CreateButton(TGadget parent, const std::string& text, int x, int y, int width,
+                                 int height) {
   QWidget* const client = ClientOf(parent);
   if (!client) return 0;
   auto* const button = new TPushButton(ToQString(text), client);
@@ -182,7 +189,8 @@ TGadget TQtToolkit::CreateButton(TGadget parent, const std::string& text, int x,
 void TQtToolkit::SetAnchors(TGadget gadget, unsigned anchors) {
   QWidget* const widget = Widget(gadget);
   if (!widget) return;
-  if (auto* const client = qobject_cast<TClientArea*>(widget->parentWidget())) client->Anchor(widget, anchors);
+  if (auto* const client = qobject_cast<TClientArea*>(widget->parentWidget()))
+    client->Anchor(widget, anchors);
 }
 
 void TQtToolkit::SetIconStrip(TGadget listbox, const std::string& url) {

@@ -43,8 +43,10 @@ TBytes FilteredRows(const TPngLayout& layout) {
   const TPass* const begin = adam7 ? Adam7 : Whole;
   const TPass* const end = adam7 ? Adam7 + 7 : Whole + 1;
   for (const TPass* pass = begin; pass != end; ++pass) {
-    const std::uint32_t width = layout.width > pass->x0 ? (layout.width - pass->x0 + pass->dx - 1) / pass->dx : 0;
-    const std::uint32_t height = layout.height > pass->y0 ? (layout.height - pass->y0 + pass->dy - 1) / pass->dy : 0;
+    const std::uint32_t width =
+        layout.width > pass->x0 ? (layout.width - pass->x0 + pass->dx - 1) / pass->dx : 0;
+    const std::uint32_t height =
+        layout.height > pass->y0 ? (layout.height - pass->y0 + pass->dy - 1) / pass->dy : 0;
     if (width == 0 || height == 0) continue;
     const std::size_t row_bytes = (width * layout.depth + 7) / 8;
     TBytes prior(row_bytes, 0);
@@ -102,7 +104,8 @@ TBytes IhdrData(std::uint32_t width, std::uint32_t height, std::uint8_t depth, s
 TBytes BuildPngWithData(const TPngLayout& layout, const TBytes& compressed) {
   TBytes out = Signature();
   auto append = [&out](const TBytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
-  append(Chunk("IHDR", IhdrData(layout.width, layout.height, layout.depth, layout.colourType, layout.interlace)));
+  append(Chunk("IHDR",
+               IhdrData(layout.width, layout.height, layout.depth, layout.colourType, layout.interlace)));
   if (!layout.palette.empty()) {
     TBytes plte;
     for (const auto& rgb : layout.palette) plte.insert(plte.end(), rgb.begin(), rgb.end());

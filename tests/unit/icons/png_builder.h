@@ -24,12 +24,12 @@ struct TPngLayout {
   std::uint8_t depth = 8;
   std::uint8_t colourType = 3;
   std::uint8_t interlace = 0;
-  TBytes pixels;                 // one value per pixel, row by row
-  std::vector<std::uint8_t> filters = {0};  // filter type of row i is filters[i % size]
+  TBytes pixels;                                     // one value per pixel, row by row
+  std::vector<std::uint8_t> filters = {0};           // filter type of row i is filters[i % size]
   std::vector<std::array<std::uint8_t, 3>> palette;  // no PLTE when empty
-  TBytes transparency;           // no tRNS when empty
-  std::vector<TPngChunk> beforeData;  // written after PLTE/tRNS, before IDAT
-  int dataChunks = 1;            // the zlib stream split over this many IDATs
+  TBytes transparency;                               // no tRNS when empty
+  std::vector<TPngChunk> beforeData;                 // written after PLTE/tRNS, before IDAT
+  int dataChunks = 1;                                // the zlib stream split over this many IDATs
 };
 
 // The filtered rows of every pass, as the IDAT stream holds them uncompressed.

@@ -23,7 +23,7 @@ TBitmapPtr Decode(const TBytes& file) {
 // A pattern that uses every value of the depth and differs from row to row,
 // so a filter or unpacking fault shows in some pixel.
 TPngLayout Pattern(std::uint8_t colour_type, std::uint8_t depth, std::uint8_t interlace,
-                 std::vector<std::uint8_t> filters) {
+                   std::vector<std::uint8_t> filters) {
   TPngLayout layout;
   layout.width = 13;  // not a multiple of 8: rows end inside a byte
   layout.height = 11;
@@ -64,7 +64,8 @@ TEST(TPngLoader, DecodesEveryDepthFilterAndInterlaceOfTheSubset) {
     SCOPED_TRACE(testing::Message() << "colour type " << int{test_case.colourType} << ", depth "
                                     << int{test_case.depth} << ", interlace " << int{test_case.interlace}
                                     << ", filters " << test_case.filters.size());
-    const TPngLayout layout = Pattern(test_case.colourType, test_case.depth, test_case.interlace, test_case.filters);
+    const TPngLayout layout =
+        Pattern(test_case.colourType, test_case.depth, test_case.interlace, test_case.filters);
     const TBitmapPtr bitmap = Decode(BuildPng(layout));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->fWidth, 13);
@@ -88,8 +89,8 @@ TEST(TPngLoader, PaethTiesPreferLeftThenUp) {
     std::uint8_t upLeft, up, expected;
   };
   const TCase cases[] = {
-      {10, 15, 7},       // left 0, up 15, up-left 10: left and up-left tie -> left
-      {5, 15, 7 + 15},   // left 0, up 15, up-left 5: up and up-left tie -> up
+      {10, 15, 7},      // left 0, up 15, up-left 10: left and up-left tie -> left
+      {5, 15, 7 + 15},  // left 0, up 15, up-left 5: up and up-left tie -> up
   };
   for (const TCase& test_case : cases) {
     SCOPED_TRACE(testing::Message() << "up-left " << int{test_case.upLeft} << ", up " << int{test_case.up});
@@ -97,8 +98,8 @@ TEST(TPngLoader, PaethTiesPreferLeftThenUp) {
     layout.width = 2;
     layout.height = 2;
     layout.colourType = 0;
-    const TBytes filtered = {0, test_case.upLeft, test_case.up,
-                             4, static_cast<std::uint8_t>(0 - test_case.upLeft), 7};
+    const TBytes filtered = {
+        0, test_case.upLeft, test_case.up, 4, static_cast<std::uint8_t>(0 - test_case.upLeft), 7};
     const TBitmapPtr bitmap = Decode(BuildPngWithData(layout, Compress(filtered)));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->fPixels, (TBytes{test_case.upLeft, test_case.up, 0, test_case.expected}));
@@ -123,7 +124,8 @@ TEST(TPngLoader, JoinsSplitImageDataAndSkipsAncillaryChunks) {
   TPngLayout layout = Pattern(3, 4, 0, {0, 1, 2, 3, 4});
   const TBitmapPtr whole = Decode(BuildPng(layout));
   layout.dataChunks = 3;
-  layout.beforeData = {{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}}, {"gAMA", {0, 0, 177, 143}}};
+  layout.beforeData = {{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}},
+                       {"gAMA", {0, 0, 177, 143}}};
   const TBitmapPtr split = Decode(BuildPng(layout));
   ASSERT_TRUE(whole);
   ASSERT_TRUE(split);
@@ -152,7 +154,7 @@ TEST(TPngLoader, RefusesImagesOutsideTheSubset) {
     std::uint8_t colourType, depth, interlace;
   };
   const TCase cases[] = {
-      {"RGB", 2, 8, 0},        {"grey with alpha", 4, 8, 0}, {"RGBA", 6, 8, 0},
+      {"RGB", 2, 8, 0},          {"grey with alpha", 4, 8, 0}, {"RGBA", 6, 8, 0},
       {"16-bit grey", 0, 16, 0}, {"3-bit palette", 3, 3, 0},   {"unknown interlace", 3, 8, 2},
   };
   for (const TCase& test_case : cases) {
@@ -266,7 +268,8 @@ TEST(TPngLoader, SurvivesRandomlyDamagedFiles) {
   for (int round = 0; round < 500; ++round) {
     TBytes damaged = file;
     const int changes = 1 + static_cast<int>(random() % 4);
-    for (int i = 0; i < changes; ++i) damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < changes; ++i)
+      damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
     if (const TBitmapPtr bitmap = Decode(damaged)) {
       ASSERT_EQ(bitmap->fPixels.size(),
                 static_cast<std::size_t>(bitmap->fWidth) * static_cast<std::size_t>(bitmap->fHeight));
@@ -345,7 +348,8 @@ TEST(EmbeddedIcons, StripDecodesToFourIconsOfTheFivePaletteColours) {
     SCOPED_TRACE(icon);
     std::set<std::uint8_t> used;
     for (int y = 0; y < 16; ++y) {
-      for (int x = 0; x < 16; ++x) used.insert(bitmap->fPixels[static_cast<std::size_t>(y * 64 + icon * 16 + x)]);
+      for (int x = 0; x < 16; ++x)
+        used.insert(bitmap->fPixels[static_cast<std::size_t>(y * 64 + icon * 16 + x)]);
     }
     used.erase(0);
     EXPECT_EQ(used, expected[icon]);

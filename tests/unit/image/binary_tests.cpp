@@ -37,7 +37,8 @@ TEST(TBinary, InitRefusesANegativeSizeAndLeavesAnEmptyImage) {
   EXPECT_EQ(image.imagesize, 0);
   EXPECT_TRUE(image.data.empty());
   image.PatchByte(0, 1);
-  EXPECT_EQ(Drain(image), (std::vector<std::string>{"ERROR: trying to patch illegal offset $0 (=0) to value 1"}));
+  EXPECT_EQ(Drain(image),
+            (std::vector<std::string>{"ERROR: trying to patch illegal offset $0 (=0) to value 1"}));
 }
 
 TEST(TBinary, PatchByteTracksAccessedChangedAndRepeats) {
@@ -55,16 +56,35 @@ TEST(TBinary, PatchByteTracksAccessedChangedAndRepeats) {
   };
   const TCase cases[] = {
       {"offset 0 of a one-byte image", 1, {{0, 0x41}}, 1, 1, {}},
-      {"offset 1 of a one-byte image", 1, {{1, 0x41}}, 0, 0,
+      {"offset 1 of a one-byte image",
+       1,
+       {{1, 0x41}},
+       0,
+       0,
        {"ERROR: trying to patch illegal offset $1 (=1) to value $41 (=65 ='A')"}},
-      {"negative offset", 4, {{-1, 7}}, 0, 0, {"ERROR: trying to patch illegal offset $FFFFFFFF (=-1) to value 7"}},
+      {"negative offset",
+       4,
+       {{-1, 7}},
+       0,
+       0,
+       {"ERROR: trying to patch illegal offset $FFFFFFFF (=-1) to value 7"}},
       {"the same value twice", 4, {{2, 0x41}, {2, 0x41}}, 2, 1, {}},
       {"the byte that is already there", 4, {{2, 0}}, 1, 0, {}},
-      {"a second change", 4, {{2, 0x41}, {2, 0x42}}, 2, 2,
-       {"WARNING: Trying to patch offset $2 (=2) to value $42 (=66 ='B').\tOffset has already been patched to $41 "
+      {"a second change",
+       4,
+       {{2, 0x41}, {2, 0x42}},
+       2,
+       2,
+       {"WARNING: Trying to patch offset $2 (=2) to value $42 (=66 ='B').\tOffset has already been patched "
+        "to $41 "
         "(=65 ='A') before"}},
-      {"unprintable values", 4, {{3, 0x1F}, {3, 0x00}}, 2, 2,
-       {"WARNING: Trying to patch offset $3 (=3) to value 0.\tOffset has already been patched to $1F (=31) before"}},
+      {"unprintable values",
+       4,
+       {{3, 0x1F}, {3, 0x00}},
+       2,
+       2,
+       {"WARNING: Trying to patch offset $3 (=3) to value 0.\tOffset has already been patched to $1F (=31) "
+        "before"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,14 +103,17 @@ TEST(TBinary, WordsAndLongsAreLittleEndianAndStopAtTheEnd) {
   image.PatchWord(7, 0x5566, false);  // the high byte lies outside
   EXPECT_EQ(image.data, (TBytes{0x34, 0x12, 0xDD, 0xCC, 0xBB, 0xAA, 0x00, 0x66}));
   EXPECT_EQ(image.accessed, 7);
-  EXPECT_EQ(Drain(image), (std::vector<std::string>{"ERROR: trying to patch illegal offset $8 (=8) to value $55 (=85 ='U')"}));
+  EXPECT_EQ(
+      Drain(image),
+      (std::vector<std::string>{"ERROR: trying to patch illegal offset $8 (=8) to value $55 (=85 ='U')"}));
 }
 
 TEST(TBinary, RelocationOnADataFileIsAnErrorAfterTheBytes) {
   TBinary image = Blank(8);
   image.PatchLong(2, 0x1234, true);
   EXPECT_EQ(image.data, (TBytes{0, 0, 0x34, 0x12, 0, 0, 0, 0}));
-  EXPECT_EQ(Drain(image), (std::vector<std::string>{"ERROR: trying to relocate offset $4 (=4) in a data file"}));
+  EXPECT_EQ(Drain(image),
+            (std::vector<std::string>{"ERROR: trying to relocate offset $4 (=4) in a data file"}));
   // Offsets near the top of the 32-bit range wrap instead of overflowing.
   image.PatchWord(0x7FFFFFFF, 0x0102, false);
   EXPECT_EQ(Drain(image), (std::vector<std::string>{

@@ -53,10 +53,11 @@ TEST(TExeHeader, ReadsEveryWordAtItsFilePosition) {
   }
   const auto header = TExeHeader::ReadFromFile(StreamOf(file));
   ASSERT_NE(header, nullptr);
-  const std::uint16_t read[] = {header->ID,        header->LastPageSize,  header->NumPages,  header->NumRelocs,
-                                header->HeaderSize, header->MinParagraphs, header->MaxParagraphs,
-                                header->InitialSS,  header->InitialSP,     header->Checksum,  header->InitialIP,
-                                header->InitialCS,  header->RelocOffset,   header->OverlayNum};
+  const std::uint16_t read[] = {
+      header->ID,          header->LastPageSize,  header->NumPages,      header->NumRelocs,
+      header->HeaderSize,  header->MinParagraphs, header->MaxParagraphs, header->InitialSS,
+      header->InitialSP,   header->Checksum,      header->InitialIP,     header->InitialCS,
+      header->RelocOffset, header->OverlayNum};
   for (std::uint16_t word = 1; word < 14; ++word) EXPECT_EQ(read[word], 0x1000 + word) << word;
   EXPECT_EQ(header->ID, MzSignature);
 
@@ -136,7 +137,7 @@ TEST(TExecutable, MalformedFilesDoNotLoad) {
       {"truncated image", TBytes(good.begin(), good.end() - 1)},
       {"relocation table beyond the end", with_word(0x18, 0x7000)},
       {"more relocations than the file holds", with_word(0x06, 0xFFFF)},
-      {"image of size 0", with_word(0x04, 0) },
+      {"image of size 0", with_word(0x04, 0)},
       {"header larger than the pages", with_word(0x08, 0x0100)},
       {"empty input", TBytes{}},
   };
@@ -166,24 +167,42 @@ TEST(TExecutable, BytePatchesDropTheRelocationsTheyTouch) {
     std::vector<std::string> messages;
   };
   const TCase cases[] = {
-      {"second byte of a relocated word", {0x100}, [](TExecutable& e) { e.PatchByte(0x101, 0x41); }, {},
-       {"WARNING: patching offset $101 (=257) to value $41 (=65 ='A') interferes with relocation at the preceeding "
+      {"second byte of a relocated word",
+       {0x100},
+       [](TExecutable& e) { e.PatchByte(0x101, 0x41); },
+       {},
+       {"WARNING: patching offset $101 (=257) to value $41 (=65 ='A') interferes with relocation at the "
+        "preceeding "
         "offset.\n\tRemoving the relocation at the preceeding offset."}},
       {"first byte of a relocated word", {0x100}, [](TExecutable& e) { e.PatchByte(0x100, 0x41); }, {}, {}},
-      {"relocated word between two relocations", {0x1FF, 0x201},
-       [](TExecutable& e) { e.PatchWord(0x200, 0x1234, true); }, {0x200},
-       {"WARNING: patching offset $200 (=512) to value $34 (=52 ='4') interferes with relocation at the preceeding "
+      {"relocated word between two relocations",
+       {0x1FF, 0x201},
+       [](TExecutable& e) { e.PatchWord(0x200, 0x1234, true); },
+       {0x200},
+       {"WARNING: patching offset $200 (=512) to value $34 (=52 ='4') interferes with relocation at the "
+        "preceeding "
         "offset.\n\tRemoving the relocation at the preceeding offset."}},
-      {"rejected patch at an illegal offset", {0x3FE, 0x3FF},
-       [](TExecutable& e) { e.PatchByte(0x400, 1); }, {0x3FE},
+      {"rejected patch at an illegal offset",
+       {0x3FE, 0x3FF},
+       [](TExecutable& e) { e.PatchByte(0x400, 1); },
+       {0x3FE},
        {"ERROR: trying to patch illegal offset $400 (=1024) to value 1",
-        "WARNING: patching offset $400 (=1024) to value 1 interferes with relocation at the preceeding offset.\n\t"
+        "WARNING: patching offset $400 (=1024) to value 1 interferes with relocation at the preceeding "
+        "offset.\n\t"
         "Removing the relocation at the preceeding offset."}},
-      {"relocated far pointer", {0x10, 0x12, 0x13}, [](TExecutable& e) { e.PatchLong(0x11, 0x1234, true); }, {0x13},
-       {"WARNING: patching offset $11 (=17) to value $34 (=52 ='4') interferes with relocation at the preceeding "
+      {"relocated far pointer",
+       {0x10, 0x12, 0x13},
+       [](TExecutable& e) { e.PatchLong(0x11, 0x1234, true); },
+       {0x13},
+       {"WARNING: patching offset $11 (=17) to value $34 (=52 ='4') interferes with relocation at the "
+        "preceeding "
         "offset.\n\tRemoving the relocation at the preceeding offset."}},
-      {"relocation request next to a relocation", {0x20}, [](TExecutable& e) { e.HandleRelocate(0x21); }, {0x21},
-       {"WARNING: adding a relocation for offset $21 (=33) interferes with relocation at the preceeding offset.\n\t"
+      {"relocation request next to a relocation",
+       {0x20},
+       [](TExecutable& e) { e.HandleRelocate(0x21); },
+       {0x21},
+       {"WARNING: adding a relocation for offset $21 (=33) interferes with relocation at the preceeding "
+        "offset.\n\t"
         "Removing the relocation at the preceeding offset."}},
   };
   for (const TCase& c : cases) {

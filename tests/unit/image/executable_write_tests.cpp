@@ -56,7 +56,8 @@ TEST_F(TExecutableWrite, RoundTripKeepsImageRelocationsAndHeaderRoom) {
     for (int i = 0; i < c.relocations; ++i) {
       // Even offsets never overlap; any segment:offset split names the byte.
       const std::int32_t r = static_cast<std::int32_t>(random() % (0x30000 / 2)) * 2;
-      const std::uint16_t segment = static_cast<std::uint16_t>(std::max(0, (r >> 4) - static_cast<int>(random() % 0x100)));
+      const std::uint16_t segment =
+          static_cast<std::uint16_t>(std::max(0, (r >> 4) - static_cast<int>(random() % 0x100)));
       layout.relocations.push_back({static_cast<std::uint16_t>(r - segment * 16), segment});
       expected.push_back(r);
     }
@@ -99,7 +100,8 @@ TEST_F(TExecutableWrite, ExactLayoutWithSignatureAndNormalisedTable) {
   EXPECT_EQ(WordAt(file, 0x18), table);  // RelocOffset
   EXPECT_EQ(WordAt(file, 0x06), 2);      // NumRelocs
   // Ascending, offset = r AND 15, segment = r SHR 4.
-  EXPECT_EQ(TBytes(file.begin() + table, file.begin() + table + 8), (TBytes{0x02, 0, 0x01, 0, 0x05, 0, 0x34, 0x12}));
+  EXPECT_EQ(TBytes(file.begin() + table, file.begin() + table + 8),
+            (TBytes{0x02, 0, 0x01, 0, 0x05, 0, 0x34, 0x12}));
   EXPECT_EQ(WordAt(file, 0x08), 6);  // 28 + 56 + 8 = 92 bytes, rounded to 96
   EXPECT_EQ(TBytes(file.begin() + table + 8, file.begin() + 96), TBytes(4, 0));
   EXPECT_EQ(TBytes(file.begin() + 96, file.end()), layout.image);
@@ -147,7 +149,8 @@ TEST_F(TExecutableWrite, ZmRelocationsOutsideTheImageAndExtraData) {
   TMzLayout layout;
   layout.image = PatternImage(0x100);
   layout.signature = ZmSignature;
-  layout.relocations = {{0x0F, 0x0F}, {0x00, 0x10}, {0x10, 0x10}};  // 0xFF (last byte), 0x100 and 0x110 beyond
+  layout.relocations = {
+      {0x0F, 0x0F}, {0x00, 0x10}, {0x10, 0x10}};  // 0xFF (last byte), 0x100 and 0x110 beyond
   layout.extraData = TBytes(100, 0xEE);
   const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
@@ -167,7 +170,8 @@ TEST_F(TExecutableWrite, AdjacentRelocationsGiveANoticeAndAreBothWritten) {
   const auto image = Load(BuildMz(layout));
   ASSERT_NE(image, nullptr);
   const TBytes file = Written(*image);
-  EXPECT_EQ(image->TakeNotices(), (std::vector<std::string>{"illegal relocations at $10 (=16) and $11 (=17)"}));
+  EXPECT_EQ(image->TakeNotices(),
+            (std::vector<std::string>{"illegal relocations at $10 (=16) and $11 (=17)"}));
   EXPECT_EQ(WordAt(file, 0x06), 2);
 }
 
@@ -190,9 +194,10 @@ TEST_F(TExecutableWrite, RefusesATableTheHeaderCannotCount) {
   const auto out = std::make_shared<TVectorStream>();
   EXPECT_FALSE(image.Write(out));
   EXPECT_TRUE(out->bytes.empty());
-  EXPECT_EQ(image.TakeNotices(), (std::vector<std::string>{
-                                  "ERROR: The executable cannot be written: it has 100000 relocations, more than "
-                                  "the 65535 an MZ header can count."}));
+  EXPECT_EQ(image.TakeNotices(),
+            (std::vector<std::string>{
+                "ERROR: The executable cannot be written: it has 100000 relocations, more than "
+                "the 65535 an MZ header can count."}));
 }
 
 // --- paragraph insertion -------------------------------------------------------------
@@ -258,8 +263,9 @@ TEST(TExecutableInsert, MovesTheImageAndRelocatesSegments) {
 
   // The moved offset still counts as patched.
   image->PatchByte(82, 0x98);
-  EXPECT_EQ(Drain(*image), (std::vector<std::string>{"WARNING: Trying to patch offset $52 (=82) to value $98 (=152)."
-                                                     "\tOffset has already been patched to $99 (=153) before"}));
+  EXPECT_EQ(Drain(*image),
+            (std::vector<std::string>{"WARNING: Trying to patch offset $52 (=82) to value $98 (=152)."
+                                      "\tOffset has already been patched to $99 (=153) before"}));
 }
 
 TEST(TExecutableInsert, FailuresLeaveEverythingUnchanged) {
@@ -269,10 +275,13 @@ TEST(TExecutableInsert, FailuresLeaveEverythingUnchanged) {
     std::string error;  // empty: accepted
   };
   const TCase cases[] = {
-      {"code segment reaches A000", 0x9FF0, 0, 0, 0x10, "ERROR: Inserting paragraphs leads to bad initial code segment value"},
+      {"code segment reaches A000", 0x9FF0, 0, 0, 0x10,
+       "ERROR: Inserting paragraphs leads to bad initial code segment value"},
       {"code segment just below", 0x9FF0, 0, 0, 0x0F, ""},
-      {"code segment wraps", 0xFFFF, 0, 0, 1, "ERROR: Inserting paragraphs leads to bad initial code segment value"},
-      {"stack segment reaches A000", 0, 0x9FFF, 0, 1, "ERROR: Inserting paragraphs leads to bad initial stack segment value"},
+      {"code segment wraps", 0xFFFF, 0, 0, 1,
+       "ERROR: Inserting paragraphs leads to bad initial code segment value"},
+      {"stack segment reaches A000", 0, 0x9FFF, 0, 1,
+       "ERROR: Inserting paragraphs leads to bad initial stack segment value"},
       {"relocated segment reaches A000", 0, 0, 0x9FFF, 1,
        "ERROR: Inserting paragraphs leads to bad relocation segment at offset 4"},
       {"largest count", 0, 0, 0, 0x9FFF, ""},
@@ -302,7 +311,9 @@ TEST(TExecutableInsert, FirstBadRelocationInAscendingOrderIsReported) {
   image.PatchWord(20, 0x9FFF, true);
   static_cast<void>(Drain(image));
   EXPECT_TRUE(image.InsertParagraphs(1));
-  EXPECT_EQ(Drain(image), (std::vector<std::string>{"ERROR: Inserting paragraphs leads to bad relocation segment at offset 20"}));
+  EXPECT_EQ(
+      Drain(image),
+      (std::vector<std::string>{"ERROR: Inserting paragraphs leads to bad relocation segment at offset 20"}));
 }
 
 TEST(TExecutableInsert, RelocationOnTheHighByteOfARelocatedWordIsDropped) {
@@ -328,8 +339,9 @@ TEST(TExecutableInsert, RelocationOnTheLastByteMovesWithoutItsValue) {
   EXPECT_EQ(image->imagesize, 32);
   EXPECT_EQ(image->data[31], layout.image[15]);
   EXPECT_EQ(Members(image->Relocations, 64), (TOffsets{31}));
-  EXPECT_EQ(Drain(*image), (std::vector<std::string>{"WARNING: relocation at offset $F (=15) reaches past the end of the "
-                                                     "image; its value was not adjusted"}));
+  EXPECT_EQ(Drain(*image),
+            (std::vector<std::string>{"WARNING: relocation at offset $F (=15) reaches past the end of the "
+                                      "image; its value was not adjusted"}));
 }
 
 }  // namespace

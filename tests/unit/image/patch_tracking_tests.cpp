@@ -11,7 +11,8 @@ namespace {
 
 class TPatchTracking : public ::testing::Test {
  protected:
-  TPatchInfo Patch(std::int32_t firstline, std::int32_t lastline, std::int32_t firstoff, std::int32_t lastoff) {
+  TPatchInfo Patch(std::int32_t firstline, std::int32_t lastline, std::int32_t firstoff,
+                   std::int32_t lastoff) {
     return {firstline, lastline, firstoff, lastoff};
   }
   void SetUp() override {
@@ -31,9 +32,9 @@ class TPatchTracking : public ::testing::Test {
 };
 
 TEST_F(TPatchTracking, AddPatchDropsCommandsThatWroteNothing) {
-  patcher.AddPatch(Patch(3, 0, 5, 5));   // no value written
-  patcher.AddPatch(Patch(4, 4, 1, 0));   // %PATCHFILE at 1 that copied nothing
-  patcher.AddPatch(Patch(5, 5, 0, 0));   // one byte at offset 0
+  patcher.AddPatch(Patch(3, 0, 5, 5));  // no value written
+  patcher.AddPatch(Patch(4, 4, 1, 0));  // %PATCHFILE at 1 that copied nothing
+  patcher.AddPatch(Patch(5, 5, 0, 0));  // one byte at offset 0
   patcher.AddPatch(Patch(6, 7, 10, 12));
   ASSERT_EQ(patcher.PatchList.size(), 2u);
   EXPECT_EQ(patcher.PatchList[0].firstline, 5);
@@ -50,18 +51,24 @@ TEST_F(TPatchTracking, OverlapWordings) {
     std::string rows;
   };
   const TCase cases[] = {
-      {"earlier inside the later", {Patch(5, 7, 100, 109), Patch(20, 20, 95, 120)},
+      {"earlier inside the later",
+       {Patch(5, 7, 100, 109), Patch(20, 20, 95, 120)},
        "0|WARNING: The patch at lines 5 to 7 is COMPLETELY overwritten by the patch at line 20\n"},
-      {"overlapping tail", {Patch(5, 5, 100, 109), Patch(6, 6, 105, 200)},
+      {"overlapping tail",
+       {Patch(5, 5, 100, 109), Patch(6, 6, 105, 200)},
        "0|WARNING: The patch at line 5 is partially overwritten by the patch at line 6\n"},
-      {"later inside the earlier", {Patch(5, 5, 100, 200), Patch(6, 9, 150, 160)},
+      {"later inside the earlier",
+       {Patch(5, 5, 100, 200), Patch(6, 9, 150, 160)},
        "0|WARNING: The patch at line 5 is partially overwritten by the patch at lines 6 to 9\n"},
-      {"touching at one byte", {Patch(1, 1, 100, 109), Patch(2, 2, 109, 109)},
+      {"touching at one byte",
+       {Patch(1, 1, 100, 109), Patch(2, 2, 109, 109)},
        "0|WARNING: The patch at line 1 is partially overwritten by the patch at line 2\n"},
       {"adjacent", {Patch(1, 1, 100, 109), Patch(2, 2, 110, 120)}, ""},
-      {"identical", {Patch(1, 1, 7, 9), Patch(2, 2, 7, 9)},
+      {"identical",
+       {Patch(1, 1, 7, 9), Patch(2, 2, 7, 9)},
        "0|WARNING: The patch at line 1 is COMPLETELY overwritten by the patch at line 2\n"},
-      {"three in A-major order", {Patch(1, 1, 0, 10), Patch(2, 2, 5, 15), Patch(3, 3, 0, 20)},
+      {"three in A-major order",
+       {Patch(1, 1, 0, 10), Patch(2, 2, 5, 15), Patch(3, 3, 0, 20)},
        "0|WARNING: The patch at line 1 is partially overwritten by the patch at line 2\n"
        "0|WARNING: The patch at line 1 is COMPLETELY overwritten by the patch at line 3\n"
        "0|WARNING: The patch at line 2 is COMPLETELY overwritten by the patch at line 3\n"},
@@ -75,9 +82,9 @@ TEST_F(TPatchTracking, OverlapWordings) {
 // The pairwise walk the check must agree with, row for row.
 std::string PairwiseRows(const std::vector<TPatchInfo>& patches) {
   const auto describe = [](const TPatchInfo& p) {
-    return p.firstline == p.lastline ? "patch at line " + std::to_string(p.firstline)
-                                     : "patch at lines " + std::to_string(p.firstline) + " to " +
-                                           std::to_string(p.lastline);
+    return p.firstline == p.lastline
+               ? "patch at line " + std::to_string(p.firstline)
+               : "patch at lines " + std::to_string(p.firstline) + " to " + std::to_string(p.lastline);
   };
   std::string rows;
   for (std::size_t a = 0; a < patches.size(); ++a) {
@@ -107,7 +114,8 @@ TEST_F(TPatchTracking, SortedCheckAgreesWithThePairwiseWalk) {
     for (int i = 0; i < count; ++i) {
       const auto first = static_cast<std::int32_t>(spread == 0xFFFFFFFFu ? next() : next() % spread);
       const std::int64_t length = next() % (round % 5 == 0 ? 2000 : 20);
-      const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + length, INT32_MAX));
+      const auto last =
+          static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + length, INT32_MAX));
       patches.push_back(Patch(i + 1, i + 1 + static_cast<std::int32_t>(next() % 2), first, last));
     }
     EXPECT_EQ(Check(patches), PairwiseRows(patches));
@@ -120,9 +128,8 @@ TEST_F(TPatchTracking, StatisticsRatioIsCutToTwoDecimals) {
     const char* ratio;
   };
   const TCase cases[] = {
-      {10000, 29, 29, "0.28"}, {3, 1, 1, "33.33"}, {3, 2, 2, "66.66"}, {1000, 12, 10, "1.00"},
-      {1000, 5, 0, "0.00"},    {4, 6, 5, "125.00"},
-      {0, 0, 0, "0.00"},  // an empty file: nothing could change
+      {10000, 29, 29, "0.28"}, {3, 1, 1, "33.33"},  {3, 2, 2, "66.66"}, {1000, 12, 10, "1.00"},
+      {1000, 5, 0, "0.00"},    {4, 6, 5, "125.00"}, {0, 0, 0, "0.00"},  // an empty file: nothing could change
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.ratio);
@@ -134,8 +141,9 @@ TEST_F(TPatchTracking, StatisticsRatioIsCutToTwoDecimals) {
     patcher.io_name = "KDREAMS.EXE";
     patcher.Statistics("Heading.");
     EXPECT_EQ(Dump(toolkit.rows), "2|Heading.\n2|" + std::to_string(c.accessed) + " Byte(s) accessed, " +
-                                      std::to_string(c.changed) + " Byte(s) modified in \"KDREAMS.EXE\". (mod ratio >= " +
-                                      c.ratio + "%)\n");
+                                      std::to_string(c.changed) +
+                                      " Byte(s) modified in \"KDREAMS.EXE\". (mod ratio >= " + c.ratio +
+                                      "%)\n");
   }
 }
 

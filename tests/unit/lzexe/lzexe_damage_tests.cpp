@@ -40,10 +40,12 @@ TEST(TLzexeDamage, EveryTruncationIsRefusedOrGivesTheWholeFile) {
     ASSERT_EQ(whole.result.status, TLzexeStatus::Unpacked);
     std::size_t unpacked_cuts = 0;
     for (std::size_t length = 0; length < packed.file.size(); ++length) {
-      const std::vector<std::uint8_t> cut(packed.file.begin(), packed.file.begin() + static_cast<std::ptrdiff_t>(length));
+      const std::vector<std::uint8_t> cut(packed.file.begin(),
+                                          packed.file.begin() + static_cast<std::ptrdiff_t>(length));
       const TUnpacked unpacked = UnpackBytes(cut, TargetBytes);
-      const TLzexeStatus expected =
-          length < packed.entryOffset + LzexeSignatureBytes ? TLzexeStatus::NotPacked : TLzexeStatus::DamagedRelocations;
+      const TLzexeStatus expected = length < packed.entryOffset + LzexeSignatureBytes
+                                        ? TLzexeStatus::NotPacked
+                                        : TLzexeStatus::DamagedRelocations;
       if (unpacked.result.status == TLzexeStatus::Unpacked) {
         // Only the last byte of a 0.91 table, the high byte of its end word,
         // may be missing: its zero byte and the single byte 1 still end it.

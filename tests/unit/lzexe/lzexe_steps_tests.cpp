@@ -56,7 +56,8 @@ TEST(TLzexeDetect, HeaderAndEntryPointCases) {
       {"OverlayNum not 0", 0x1A, 1, TLzexeStatus::NotPacked},
       {"entry point beyond the file", 0x16, static_cast<std::uint16_t>(stub_paragraphs + 0x1000),
        TLzexeStatus::NotPacked},
-      {"entry point one paragraph off", 0x16, static_cast<std::uint16_t>(stub_paragraphs + 1), TLzexeStatus::NotPacked},
+      {"entry point one paragraph off", 0x16, static_cast<std::uint16_t>(stub_paragraphs + 1),
+       TLzexeStatus::NotPacked},
       {"shorter than the 32-byte header", 31, std::nullopt, TLzexeStatus::NotPacked},
       {"ends at the entry point", packed.entryOffset, std::nullopt, TLzexeStatus::NotPacked},
       {"ends inside the stub", packed.entryOffset + 231, std::nullopt, TLzexeStatus::NotPacked},
@@ -101,12 +102,20 @@ TEST(TLzexeRelocations, DecodesTheTablesOfBothFormats) {
   std::vector<std::uint16_t> fifteen_groups(15, 0);
   const TTableCase cases[] = {
       {"0.90 one entry in the first of 16 groups", 90, Groups090(one_entry), true, {{0x1234, 0x0000}}},
-      {"0.90 entries of the second group", 90, Groups090(second_group), true, {{0x0010, 0x1000}, {0xFFFF, 0x1000}}},
+      {"0.90 entries of the second group",
+       90,
+       Groups090(second_group),
+       true,
+       {{0x0010, 0x1000}, {0xFFFF, 0x1000}}},
       {"0.90 fifteen groups only", 90, Groups090(fifteen_groups), false, {}},
       {"0.90 count larger than the table", 90, Groups090({3, 0x10, 0x20}), false, {}},
       {"0.90 odd byte at the end", 90, {0x01, 0x00, 0x34}, false, {}},
       {"0.91 byte spans, end word", 91, {0x05, 0x03, 0x00, 0x01, 0x00}, true, {{0x0005, 0}, {0x0008, 0}}},
-      {"0.91 segment step then entry", 91, {0x00, 0x00, 0x00, 0x05, 0x00, 0x01, 0x00}, true, {{0x0005, 0x0FFF}}},
+      {"0.91 segment step then entry",
+       91,
+       {0x00, 0x00, 0x00, 0x05, 0x00, 0x01, 0x00},
+       true,
+       {{0x0005, 0x0FFF}}},
       {"0.91 word span normalises", 91, {0x00, 0x34, 0x12, 0x00, 0x01, 0x00}, true, {{0x0004, 0x0123}}},
       {"0.91 span byte 1 is an entry", 91, {0x01, 0x01, 0x00, 0x01, 0x00}, true, {{0x0001, 0}, {0x0002, 0}}},
       {"0.91 zero byte and the last byte 1", 91, {0x07, 0x00, 0x01}, true, {{0x0007, 0}}},
@@ -118,8 +127,9 @@ TEST(TLzexeRelocations, DecodesTheTablesOfBothFormats) {
   };
   for (const TTableCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TLzexeVersion version =
-        c.version == 90 ? TLzexeVersion::V090 : c.version == 91 ? TLzexeVersion::V091 : TLzexeVersion::V100;
+    const TLzexeVersion version = c.version == 90   ? TLzexeVersion::V090
+                                  : c.version == 91 ? TLzexeVersion::V091
+                                                    : TLzexeVersion::V100;
     TLzexePackLayout layout = TinyLayout(version);
     layout.relocationTable = c.table;
     const TUnpacked unpacked = UnpackBytes(PackLzexe(layout).file);
@@ -147,10 +157,12 @@ TEST(TLzexeRelocations, MoreEntriesThanTheHeaderCanCountFail) {
     layout.relocations.clear();
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint32_t linear = static_cast<std::uint32_t>(i * 3 + 1);
-      layout.relocations.push_back({static_cast<std::uint16_t>(linear & 0xF), static_cast<std::uint16_t>(linear >> 4)});
+      layout.relocations.push_back(
+          {static_cast<std::uint16_t>(linear & 0xF), static_cast<std::uint16_t>(linear >> 4)});
     }
     const TUnpacked unpacked = UnpackBytes(PackLzexe(layout).file);
-    EXPECT_EQ(unpacked.result.status, count <= 0xFFFF ? TLzexeStatus::Unpacked : TLzexeStatus::DamagedRelocations);
+    EXPECT_EQ(unpacked.result.status,
+              count <= 0xFFFF ? TLzexeStatus::Unpacked : TLzexeStatus::DamagedRelocations);
     if (count <= 0xFFFF) {
       EXPECT_EQ(ParseMz(unpacked.file).relocations.size(), count);
     }
@@ -215,7 +227,11 @@ TEST(TLzexeDecompress, TokenCases) {
     w.LongMatch(9, 3);
     w.LongMatch(3, 1, true);
     w.End();
-    const std::string expected = "xy" "xyxyx" "xyxxyxxyx" "xxx";
+    const std::string expected =
+        "xy"
+        "xyxyx"
+        "xyxxyxxyx"
+        "xxx";
     EXPECT_EQ(UnpackTokens(w, TLzexeStatus::Unpacked), TBytes(expected.begin(), expected.end()));
   }
   {
@@ -256,16 +272,17 @@ TEST(TLzexeDecompress, DataMustReachItsEndMark) {
   // Every cut before the end mark is complete fails.
   for (std::size_t cut = 0; cut < data.size(); ++cut) {
     SCOPED_TRACE(cut);
-    EXPECT_EQ(Decompress(std::vector<std::uint8_t>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut))),
-              TLzexeStatus::DamagedData);
+    EXPECT_EQ(
+        Decompress(std::vector<std::uint8_t>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut))),
+        TLzexeStatus::DamagedData);
   }
 }
 
 // The longest displacement reaches exactly the first byte after 8192 bytes,
 // also across window flushes.
 TEST(TLzexeDecompress, LongestDisplacementAtTheEdgeOfTheHistory) {
-  for (const std::size_t produced : {std::size_t{8191}, std::size_t{8192}, std::size_t{0x4000}, std::size_t{0x4001},
-                                     std::size_t{0x6001}, std::size_t{50000}}) {
+  for (const std::size_t produced : {std::size_t{8191}, std::size_t{8192}, std::size_t{0x4000},
+                                     std::size_t{0x4001}, std::size_t{0x6001}, std::size_t{50000}}) {
     SCOPED_TRACE(produced);
     TLzexeTokenWriter w;
     std::vector<std::uint8_t> expected;

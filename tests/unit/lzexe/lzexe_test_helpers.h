@@ -27,7 +27,8 @@ struct TUnpacked {
   std::vector<std::uint8_t> file;  // the target's content
 };
 
-inline TUnpacked UnpackBytes(const std::vector<std::uint8_t>& packed, std::int32_t capacity = UnpackBufferBytes) {
+inline TUnpacked UnpackBytes(const std::vector<std::uint8_t>& packed,
+                             std::int32_t capacity = UnpackBufferBytes) {
   // An exact-size copy, so a read past the end is caught by the sanitizer.
   const auto copy = std::make_unique<std::uint8_t[]>(packed.size() + 1);
   std::copy(packed.begin(), packed.end(), copy.get());
@@ -41,9 +42,20 @@ inline TUnpacked UnpackBytes(const std::vector<std::uint8_t>& packed, std::int32
 
 // File-order words of an MZ header.
 enum TMzWord : std::size_t {
-  WordID, WordLastPageSize, WordNumPages, WordNumRelocs, WordHeaderSize, WordMinParagraphs,
-  WordMaxParagraphs, WordInitialSS, WordInitialSP, WordChecksum, WordInitialIP, WordInitialCS,
-  WordRelocOffset, WordOverlayNum,
+  WordID,
+  WordLastPageSize,
+  WordNumPages,
+  WordNumRelocs,
+  WordHeaderSize,
+  WordMinParagraphs,
+  WordMaxParagraphs,
+  WordInitialSS,
+  WordInitialSP,
+  WordChecksum,
+  WordInitialIP,
+  WordInitialCS,
+  WordRelocOffset,
+  WordOverlayNum,
 };
 
 struct TMzFile {
@@ -111,7 +123,8 @@ inline std::vector<std::uint8_t> MixedImage(std::size_t size, std::uint32_t seed
     }
     if (length >= 3) copy(length, 300 + random() % 7800);  // long match
     length = length >= 256 ? 2 : length + 1;
-    if (random() % 64 == 0) image.insert(image.end(), 40 + random() % 300, static_cast<std::uint8_t>(random()));
+    if (random() % 64 == 0)
+      image.insert(image.end(), 40 + random() % 300, static_cast<std::uint8_t>(random()));
     if (random() % 64 == 0) {
       for (int i = 0; i < 200; ++i) image.push_back("PRESS ANY KEY "[i % 14]);
     }

@@ -12,13 +12,15 @@
 namespace velkorn::test {
 namespace {
 
-std::vector<TRelocationEntry> SpreadRelocations(std::size_t count, std::uint32_t image_bytes, std::uint32_t seed) {
+std::vector<TRelocationEntry> SpreadRelocations(std::size_t count, std::uint32_t image_bytes,
+                                                std::uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<TRelocationEntry> entries;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t linear = 1 + random() % (image_bytes - 2);
     // Any segment:offset form of the address will do.
-    const std::uint16_t segment = static_cast<std::uint16_t>((linear >> 4) - std::min<std::uint32_t>(linear >> 4, random() % 0x800));
+    const std::uint16_t segment =
+        static_cast<std::uint16_t>((linear >> 4) - std::min<std::uint32_t>(linear >> 4, random() % 0x800));
     entries.push_back({static_cast<std::uint16_t>(linear - segment * 16u), segment});
   }
   return entries;
@@ -54,7 +56,8 @@ TEST_P(TLzexeRoundTrip, GivesBackTheImageRelocationsAndHeader) {
   EXPECT_EQ(unpacked.result.version, LzexeVersionCode(version));
   const TMzFile mz = ParseMz(unpacked.file);
   EXPECT_TRUE(mz.image == layout.image) << "image differs";
-  EXPECT_EQ(mz.Linear(), std::set<std::uint32_t>(packed.linearRelocations.begin(), packed.linearRelocations.end()));
+  EXPECT_EQ(mz.Linear(),
+            std::set<std::uint32_t>(packed.linearRelocations.begin(), packed.linearRelocations.end()));
   EXPECT_EQ(mz.relocations.size(), packed.linearRelocations.size());
   EXPECT_EQ(mz.words[WordID], 0x5A4D);
   EXPECT_EQ(mz.words[WordRelocOffset], 28);
@@ -79,7 +82,8 @@ TEST_P(TLzexeRoundTrip, GivesBackTheImageRelocationsAndHeader) {
   } else {
     for (int length = 2; length <= 5; ++length) EXPECT_GT(stats.shortMatches[length], 0u) << length;
     for (int length = 3; length <= 9; ++length) EXPECT_GT(stats.longMatches[length], 0u) << length;
-    for (int length = 10; length <= 256; ++length) EXPECT_TRUE(stats.extraByteLengths.count(length)) << length;
+    for (int length = 10; length <= 256; ++length)
+      EXPECT_TRUE(stats.extraByteLengths.count(length)) << length;
   }
   if (version != TLzexeVersion::V090 && c.imageBytes > 0x20000 && c.relocations > 0) {
     EXPECT_GT(stats.relocationSegmentSteps + stats.relocationWordSpans, 0u);
@@ -95,7 +99,8 @@ const TRoundTrip RoundTrips[] = {
 
 std::string RoundTripName(const testing::TestParamInfo<TLzexeRoundTrip::ParamType>& param) {
   static const char* const VersionNames[] = {"V090", "V091", "V100"};
-  return std::string(VersionNames[static_cast<int>(std::get<0>(param.param))]) + "_" + std::get<1>(param.param).name;
+  return std::string(VersionNames[static_cast<int>(std::get<0>(param.param))]) + "_" +
+         std::get<1>(param.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, TLzexeRoundTrip,
@@ -118,8 +123,8 @@ TEST(TLzexeUnpack, RelocationsFarApartAndAboveSegment1000) {
     SCOPED_TRACE(LzexeVersionCode(version));
     TLzexePackLayout layout = SmallLayout(version);
     layout.image = PatternImage(0xF0000);
-    layout.relocations = {{0x0003, 0x0000}, {0x0000, 0x1000}, {0x0005, 0x1FFF}, {0x0100, 0x3000},
-                        {0x0000, 0x3010}, {0x000E, 0xEFFF}};
+    layout.relocations = {{0x0003, 0x0000}, {0x0000, 0x1000}, {0x0005, 0x1FFF},
+                          {0x0100, 0x3000}, {0x0000, 0x3010}, {0x000E, 0xEFFF}};
     const TLzexePacked packed = PackLzexe(layout);
     if (version != TLzexeVersion::V090) {
       EXPECT_GT(packed.stats.relocationSegmentSteps, 0u);
@@ -194,7 +199,6 @@ TEST(TLzexeUnpack, FromAPathLeavesTheTargetOpenForReading) {
   EXPECT_EQ(DetectLZEXEFile(plain), 0);
 }
 
-
 // The loader's road: unpack into the 1 MB buffer, rewind, load from it.
 TEST(TLzexeUnpack, TheBufferLoadsAsAnExecutableWithoutExtraData) {
   TLzexePackLayout layout = SmallLayout(TLzexeVersion::V100);
@@ -208,7 +212,8 @@ TEST(TLzexeUnpack, TheBufferLoadsAsAnExecutableWithoutExtraData) {
   ASSERT_TRUE(executable);
   EXPECT_EQ(executable->imagesize, 70000);
   EXPECT_TRUE(std::equal(layout.image.begin(), layout.image.end(), executable->data.begin()));
-  for (const std::int32_t offset : {0x2, 0x10000, 0xFFF7}) EXPECT_TRUE(executable->Relocations.Contains(offset)) << offset;
+  for (const std::int32_t offset : {0x2, 0x10000, 0xFFF7})
+    EXPECT_TRUE(executable->Relocations.Contains(offset)) << offset;
   EXPECT_FALSE(executable->Relocations.Contains(0x3));
   EXPECT_FALSE(executable->HasNotice());
 }

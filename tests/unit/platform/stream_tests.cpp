@@ -41,8 +41,7 @@ TEST(TStream, WordsAndIntegersHaveTheirByteOrder) {
     ASSERT_TRUE(out->WriteText("ok"));
     out->Close();
   }
-  EXPECT_EQ(test::ReadBytes(path),
-            (std::vector<std::uint8_t>{0x34, 0x12, 0x89, 0xAB, 0xCD, 0xEF, 'o', 'k'}));
+  EXPECT_EQ(test::ReadBytes(path), (std::vector<std::uint8_t>{0x34, 0x12, 0x89, 0xAB, 0xCD, 0xEF, 'o', 'k'}));
   TStreamPtr in = OpenStream(path, TOpenMode::Read);
   std::uint16_t word = 0;
   std::uint32_t integer = 0;

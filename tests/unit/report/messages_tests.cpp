@@ -55,7 +55,8 @@ TEST(TPatcherMessages, IssuesKeepTheirTextAndSeverity) {
   patcher.HandleIssue("plain", TSeverity::Plain);
   patcher.HandleIssue("two\nlines\tand tab", TSeverity::Note);
   patcher.issueHandler->HandleIssue("from the tokenizer", TSeverity::Warning, 99);
-  EXPECT_EQ(toolkit.rows, (std::vector<TRow>{{"plain", -1}, {"two\nlines\tand tab", 2}, {"from the tokenizer", 0}}));
+  EXPECT_EQ(toolkit.rows,
+            (std::vector<TRow>{{"plain", -1}, {"two\nlines\tand tab", 2}, {"from the tokenizer", 0}}));
 }
 
 TEST(TPatcherMessages, UnboundHandlerDropsIssues) {

@@ -23,7 +23,8 @@ TEST(TMemoryStream, WritesKeepTheHighestPositionAsSize) {
   EXPECT_EQ(stream->Seek(0), 0);
   std::uint8_t back[10] = {};
   EXPECT_EQ(stream->Read(back, 20), 10);
-  EXPECT_EQ((std::vector<std::uint8_t>(back, back + 10)), (std::vector<std::uint8_t>{1, 2, 3, 4, 1, 2, 7, 8, 9, 10}));
+  EXPECT_EQ((std::vector<std::uint8_t>(back, back + 10)),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 1, 2, 7, 8, 9, 10}));
   EXPECT_TRUE(stream->Eof());
   EXPECT_EQ(stream->Read(back, 1), 0);
 }
