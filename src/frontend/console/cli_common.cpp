@@ -22,15 +22,19 @@ std::variant<std::vector<std::string>, int> ReadOptions(const std::string& progr
                                                         const std::vector<std::string>& arguments,
                                                         const std::vector<TOption>& options,
                                                         const TOptionHandler& handle) {
+  // getopt_long's code for an option: its letter, or a number past the letters.
+  const auto code_of = [&options](std::size_t i) {
+    return options[i].letter != 0 ? options[i].letter : FirstLongOnly + static_cast<int>(i);
+  };
   std::vector<option> long_options;
   std::string short_options = ":";
   for (std::size_t i = 0; i < options.size(); ++i) {
-    const TOption& spec = options[i];
-    const int code = spec.letter != 0 ? spec.letter : FirstLongOnly + static_cast<int>(i);
-    long_options.push_back({spec.name, spec.takesValue ? required_argument : no_argument, nullptr, code});
-    if (spec.letter != 0) {
-      short_options += spec.letter;
-      if (spec.takesValue) short_options += ':';
+    const TOption& entry = options[i];
+    long_options.push_back(
+        {entry.name, entry.takesValue ? required_argument : no_argument, nullptr, code_of(i)});
+    if (entry.letter != 0) {
+      short_options += entry.letter;
+      if (entry.takesValue) short_options += ':';
     }
   }
   long_options.push_back({nullptr, 0, nullptr, 0});
@@ -51,24 +55,22 @@ std::variant<std::vector<std::string>, int> ReadOptions(const std::string& progr
     if (code == -1) break;
     if (code == ':')
       return UsageError(program, std::string("option '") + argv[optind - 1] + "' needs a value");
-    const TOption* spec = nullptr;
-    for (std::size_t i = 0; i < options.size() && !spec; ++i) {
-      const int option_code =
-          options[i].letter != 0 ? options[i].letter : FirstLongOnly + static_cast<int>(i);
-      if (option_code == code) spec = &options[i];
+    const TOption* entry = nullptr;
+    for (std::size_t i = 0; i < options.size() && !entry; ++i) {
+      if (code_of(i) == code) entry = &options[i];
     }
-    if (!spec) {
+    if (!entry) {
       if (optopt != 0)
         return UsageError(program, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
       return UsageError(program, std::string("unknown option '") + argv[optind - 1] + "'");
     }
-    const std::string value = spec->takesValue ? optarg : "";
-    if (spec->takesValue && value.empty()) {
+    const std::string value = entry->takesValue ? optarg : "";
+    if (entry->takesValue && value.empty()) {
       const std::string name =
-          long_index >= 0 ? std::string("--") + spec->name : std::string("-") + spec->letter;
+          long_index >= 0 ? std::string("--") + entry->name : std::string("-") + entry->letter;
       return UsageError(program, "option '" + name + "' needs a value, not an empty one");
     }
-    if (const std::optional<int> status = handle(spec->name, value)) return *status;
+    if (const std::optional<int> status = handle(entry->name, value)) return *status;
   }
   return std::vector<std::string>(argv.begin() + optind, argv.end() - 1);
 }
