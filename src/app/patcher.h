@@ -14,8 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/target_mode.h"
 #include "app/file_changes.h"
+#include "catalogue/candidates.h"
+#include "catalogue/target_mode.h"
 #include "image/patch_info.h"
 #include "platform/stream.h"
 #include "platform/toolkit.h"
@@ -101,8 +102,8 @@ class TPatcher {
   // catalogue/open_binary.cpp
   int ListSupportedVersions(const std::string& ext);
   std::string GetExeVersion(const std::string& ext, std::int32_t size);
-  // catalogue/catalogue_count.cpp: a count of the catalogue, 0 when it is
-  // out of range (reported once a run).
+  // A count of the catalogue, 0 when it is out of range (reported once a
+  // run).
   std::int32_t CatalogueCount(const std::string& section, const std::string& key);
   // script/file_commands.cpp
   bool CheckFileOpen(const std::string& command, bool executable_required);
@@ -186,6 +187,8 @@ class TPatcher {
   // script/patch_command.cpp: the first raw %PATCH or %PATCHFILE in a known
   // release without a %VERSION gets a warning.
   void WarnRawCommandWithoutVersion(const std::string& command);
+  // What a file search does with each executable it loads.
+  TCandidateLoaded CandidateLoaded(TTargetMode mode, const std::string& ext);
   // Builds the window and binds the issue handler (app/patcher.cpp).
   void BuildWindow();
   void BindIssueHandler();
