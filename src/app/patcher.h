@@ -28,6 +28,7 @@ namespace velkorn {
 class TBinary;
 class TIniParser;
 class TParser;
+struct TCommandWord;
 
 // How the current file stops being current.
 enum class TFileEnd {
@@ -154,6 +155,7 @@ class TPatcher {
 
  private:
   // Commands the dispatcher carries out itself (script/dispatcher.cpp).
+  void RunCommand(const TCommandWord& command);
   void ExtCommand();
   void VersionCommand();
   void WarnUnknownVersion(const std::string& wanted);
