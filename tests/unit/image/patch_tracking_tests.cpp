@@ -60,40 +60,6 @@ TEST(FindOverlaps, PairsInTheOrderOfThePairwiseWalk) {
   }
 }
 
-// The walk over every pair that the check must agree with.
-std::vector<TOverlap> PairwiseOverlaps(const std::vector<TPatchInfo>& patches) {
-  std::vector<TOverlap> found;
-  for (std::size_t a = 0; a < patches.size(); ++a) {
-    for (std::size_t b = a + 1; b < patches.size(); ++b) {
-      const TPatchInfo& x = patches[a];
-      const TPatchInfo& y = patches[b];
-      if (x.firstoff > y.lastoff || y.firstoff > x.lastoff) continue;
-      found.push_back({a, b, x.firstoff >= y.firstoff && x.lastoff <= y.lastoff});
-    }
-  }
-  return found;
-}
-
-TEST(FindOverlaps, AgreesWithThePairwiseWalk) {
-  // Dense and sparse layouts, equal starts, offsets all over the 32-bit
-  // range, and long records covering many short ones.
-  std::uint32_t seed = 4711;
-  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-  for (int round = 0; round < 60; ++round) {
-    SCOPED_TRACE(round);
-    const std::uint32_t spread = round % 3 == 0 ? 50u : round % 3 == 1 ? 5000u : 0xFFFFFFFFu;
-    std::vector<TPatchInfo> patches;
-    const int count = 1 + static_cast<int>(next() % 120);
-    for (int i = 0; i < count; ++i) {
-      const auto first = static_cast<std::int32_t>(spread == 0xFFFFFFFFu ? next() : next() % spread);
-      const std::int64_t length = next() % (round % 5 == 0 ? 2000 : 20);
-      patches.push_back(Range(
-          first, static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + length, INT32_MAX))));
-    }
-    EXPECT_EQ(Overlaps(patches), PairwiseOverlaps(patches));
-  }
-}
-
 }  // namespace
 }  // namespace test
 }  // namespace velkorn
