@@ -156,7 +156,8 @@ class TPatcher {
   bool gotversion = false;
   bool badversion = false;
   std::vector<TPatchInfo> PatchList;
-  // The script of this run, as the program was given it (app/entry.cpp).
+  // The script of this run, as the program was given it: public, as the
+  // program entry sets it (app/entry.cpp).
   std::string scriptPath;
 
  private:
