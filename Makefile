@@ -101,6 +101,7 @@ format-check:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FORMAT_PACKAGES)"
 	$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) --dry-run -Werror
 	tools/check_licence_lines.sh
+	tools/check_layers.sh
 
 # Builds every fuzz target in its own folder and runs each for FUZZ_SECONDS,
 # all side by side; `make fuzz FUZZ_SECONDS=600` for a long run.

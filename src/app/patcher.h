@@ -3,7 +3,9 @@
 
 // The one object of a patch run: the tokenizer, the catalogue, the current
 // file image, the patch records, the message-log window and the script state.
-// Its methods are defined in the folder of the subsystem that owns them.
+// Its methods live in app/, the command families in app/commands/; the layers
+// below offer functions and classes over their own data and know nothing of
+// it.
 
 #include <cstdint>
 #include <deque>
@@ -14,8 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/target_mode.h"
 #include "app/file_changes.h"
+#include "catalogue/candidates.h"
+#include "catalogue/target_mode.h"
 #include "image/patch_info.h"
 #include "platform/stream.h"
 #include "platform/toolkit.h"
@@ -27,6 +30,7 @@ namespace velkorn {
 class TBinary;
 class TIniParser;
 class TParser;
+struct TCommandWord;
 
 // How the current file stops being current.
 enum class TFileEnd {
@@ -49,16 +53,16 @@ class TPatcher {
   TPatcher(const TPatcher&) = delete;
   TPatcher& operator=(const TPatcher&) = delete;
 
-  // image/patch_tracking.cpp
+  // app/patch_records.cpp
   // Room for the patch records a script of that many bytes can hold.
   void ReservePatchRecords(std::int64_t script_bytes);
   int AddPatch(const TPatchInfo& patch);
   int CheckPatches();
-  // report/messages.cpp
+  // app/messages.cpp
   int HandleIssue(const std::string& text, TSeverity severity);
-  // image/patch_tracking.cpp
+  // app/patch_records.cpp
   int Statistics(const std::string& heading);
-  // report/messages.cpp
+  // app/messages.cpp
   int MessagesToIssues();
   int ProcessMessages(TBinary* image, std::int32_t line);
   int FlushMessages();
@@ -74,10 +78,10 @@ class TPatcher {
   void ClearRelease();
   // app/finish.cpp
   int FinishBinary(bool ended_by_end);
-  // script/file_commands.cpp
+  // app/commands/file_commands.cpp
   int PatchFile(const std::string& name, const std::string& command, std::int32_t line, std::int32_t seek,
                 std::int32_t length, std::int32_t max_size, std::int32_t alt_size);
-  // script/patch_command.cpp
+  // app/commands/patch_command.cpp
   int PatchString();
   int PatchNumber();
   // As PatchNumber, for the number token `text` whose value is already read.
@@ -85,28 +89,28 @@ class TPatcher {
   int HandlePatch();
   // ProcessMessages for the image after a %PATCH value, the quick way out first.
   void ProcessValueMessages();
-  // script/level_commands.cpp
+  // app/commands/level_commands.cpp
   int HandleVorticonsHintPatch();
   int HandleLevelStringPatch(const std::string& kind);
-  // script/resource_commands.cpp
+  // app/commands/resource_commands.cpp
   int HandleResourcePatch(const std::string& name);
   int HandleFilenamePatch(const std::string& name);
-  // catalogue/open_binary.cpp
+  // app/open_binary.cpp
   std::vector<std::string> FindBinaries(const std::string& pattern, std::int32_t size, TTargetMode mode,
                                         const std::string& ext);
   int OpenBinary(const std::string& name, std::int32_t size, TTargetMode mode, bool force,
                  const std::string& ext);
-  // script/file_commands.cpp
+  // app/commands/file_commands.cpp
   int FileCommand(bool executable);
-  // catalogue/open_binary.cpp
+  // app/open_binary.cpp
   int ListSupportedVersions(const std::string& ext);
   std::string GetExeVersion(const std::string& ext, std::int32_t size);
-  // catalogue/catalogue_count.cpp: a count of the catalogue, 0 when it is
-  // out of range (reported once a run).
+  // A count of the catalogue, 0 when it is out of range (reported once a
+  // run).
   std::int32_t CatalogueCount(const std::string& section, const std::string& key);
-  // script/file_commands.cpp
+  // app/commands/file_commands.cpp
   bool CheckFileOpen(const std::string& command, bool executable_required);
-  // script/dispatcher.cpp
+  // app/commands/dispatcher.cpp
   int ParsePatchFile(const std::string& path);
   // The line of the script being read; 0 before a script is read.
   std::int32_t ScriptLine() const;
@@ -115,14 +119,23 @@ class TPatcher {
   // After ShowLoop: the script the user asked to run next in this window
   // (Run again, a dropped script), or "" when the window was closed.
   const std::string& NextScript() const { return nextScript; }
+  // The image messages waiting for the row that names their script line,
+  // and that line (-1 while none wait): read-only, for the tests.
+  const std::shared_ptr<std::deque<std::string>>& PendingMessages() const { return messagelist; }
+  std::int32_t PendingLine() const { return lastline; }
 
  private:
   // The toolkit comes first so that the window fields can be built from it.
   TToolkit& toolkit;
 
  public:
-  std::shared_ptr<std::deque<std::string>> messagelist;
-  std::int32_t lastline = -1;
+  // The state that the command families share: the catalogue, the script
+  // and its look-ahead token, the current file and where the next byte goes,
+  // the identified release and its %VERSION gate, the patch records. Only
+  // TPatcher's own methods reach it in the program; it is public for the
+  // tests, which set a run up through it (an image, a release, a script
+  // position) and look at what a command left. The window's gadgets are
+  // public for the same reason: the front ends' tests find them by these.
   std::shared_ptr<TIniParser> ini;
   std::shared_ptr<TParser> parser;
   std::shared_ptr<TBinary> binary;
@@ -137,28 +150,43 @@ class TPatcher {
   std::string token;
   bool gotToken = false;
   bool warned_patch = false;
-  bool warned_escape = false;
-  bool warned_outofrange = false;
   bool warned_version = false;
   std::string inisection;
   std::string exeversion;
   bool gotversion = false;
   bool badversion = false;
   std::vector<TPatchInfo> PatchList;
-  // Catalogue counts already reported as out of range ("section\nkey").
-  std::set<std::string> reported_counts;
-
-  // The run's dump base, set by %DUMPBASE; only its low 16 bits take effect.
-  std::int32_t dumpBase = 0;
+  // The script of this run, as the program was given it: public, as the
+  // program entry sets it (app/entry.cpp).
+  std::string scriptPath;
 
  private:
-  // Commands the dispatcher carries out itself (script/dispatcher.cpp).
+  // The state of one family each.
+  // The messages (app/messages.cpp): an image's messages waiting for the
+  // row that names their script line (created on first use), and that line,
+  // -1 while none wait.
+  std::shared_ptr<std::deque<std::string>> messagelist;
+  std::int32_t lastline = -1;
+  // The value writers of %PATCH and the level texts: the current command
+  // reported an out-of-range byte already.
+  bool warned_outofrange = false;
+  // The dispatcher clears it when a script starts; nothing reads it.
+  bool warned_escape = false;
+  // The catalogue counts (app/open_binary.cpp): those already reported as out
+  // of range ("section\nkey").
+  std::set<std::string> reported_counts;
+  // The dump commands (app/commands/file_commands.cpp): the run's dump base,
+  // set by %DUMPBASE; only its low 16 bits take effect.
+  std::int32_t dumpBase = 0;
+
+  // Commands the dispatcher carries out itself (app/commands/dispatcher.cpp).
+  void RunCommand(const TCommandWord& command);
   void ExtCommand();
   void VersionCommand();
   void WarnUnknownVersion(const std::string& wanted);
   void AbortCommand();
   void UnhandledToken();
-  // script/file_commands.cpp: the steps of PatchFile. The source's path,
+  // app/commands/file_commands.cpp: the steps of PatchFile. The source's path,
   // "" when the user cancelled the requester.
   std::string FindPatchSource(const std::string& name);
   // How many of the available bytes are copied; reports a source that is
@@ -167,29 +195,34 @@ class TPatcher {
                                  std::int32_t max_size, std::int32_t alt_size);
   void CopyIntoImage(const TStreamPtr& source, std::int32_t seek, std::int64_t count,
                      const std::string& out_of_range_error);
-  // script/make_file_command.cpp
+  // app/commands/make_file_command.cpp
   void MakeFileCommand();
-  // script/no_msg_command.cpp
+  // app/commands/no_msg_command.cpp
   void NoMsgCommand();
-  // script/file_commands.cpp
+  // app/commands/file_commands.cpp
   void PatchFileCommand();
   void NewParasCommand();
   void DumpBaseCommand();
   void DumpCommand();
-  // script/resource_commands.cpp: true when the resource or level command
+  // app/commands/resource_commands.cpp: true when the resource or level command
   // can write (CKPATCH mode and a file); otherwise reports why.
   bool CheckCkpatchCommand(const std::string& command);
   // Reads a resource command's one argument into `token`; true when the
   // command is to be carried out (not skipped by %VERSION, and
   // CheckCkpatchCommand agrees).
   bool ReadResourceArgument(const std::string& command);
-  // script/patch_command.cpp: the first raw %PATCH or %PATCHFILE in a known
+  // app/commands/level_commands.cpp: one byte of a level text.
+  bool PutLevelByte(std::uint8_t value, const std::string& shown);
+  // app/commands/patch_command.cpp: the first raw %PATCH or %PATCHFILE in a known
   // release without a %VERSION gets a warning.
   void WarnRawCommandWithoutVersion(const std::string& command);
+  // app/open_binary.cpp: what a file search does with each executable it
+  // loads.
+  TCandidateLoaded CandidateLoaded(TTargetMode mode, const std::string& ext);
   // Builds the window and binds the issue handler (app/patcher.cpp).
   void BuildWindow();
   void BindIssueHandler();
-  // report/messages.cpp: appends a row with the line it belongs to and the
+  // app/messages.cpp: appends a row with the line it belongs to and the
   // current file.
   void AddRow(const std::string& text, TSeverity severity, std::int32_t line);
   // Where a row belongs: the line given, else the tokenizer's line.
@@ -199,16 +232,10 @@ class TPatcher {
   // know what each file's run changed (app/current_file.cpp).
   std::optional<TFileOrigin> origin;
   std::string nextScript;
-
- public:
-  // The script of this run, as the program was given it (app/entry.cpp).
-  std::string scriptPath;
-
- private:
   // Where the current file was saved; "" until it is.
   std::string savedPath;
   // Why the next open requester comes up, when its caller knows better than
-  // the search (catalogue/open_binary.cpp).
+  // the search (app/open_binary.cpp).
   std::string pendingReason;
 };
 

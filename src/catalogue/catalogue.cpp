@@ -20,7 +20,7 @@ std::shared_ptr<TIniParser> LoadCatalogue() {
   return ini;
 }
 
-std::vector<TRelease> FindReleases(TIniParser& ini, const std::string& ext, std::int32_t image_bytes,
+std::vector<TRelease> FindReleases(const TIniParser& ini, const std::string& ext, std::int32_t image_bytes,
                                    std::size_t most) {
   std::vector<TRelease> releases;
   const std::int32_t count = ReadCatalogueCount(ini, ext, "known versions").count;
@@ -33,7 +33,7 @@ std::vector<TRelease> FindReleases(TIniParser& ini, const std::string& ext, std:
   return releases;
 }
 
-std::vector<std::string> ReleaseVersions(TIniParser& ini, const std::string& ext) {
+std::vector<std::string> ReleaseVersions(const TIniParser& ini, const std::string& ext) {
   std::vector<std::string> versions;
   const std::int32_t count = ReadCatalogueCount(ini, ext, "known versions").count;
   for (std::int32_t i = 0; i < count; ++i)

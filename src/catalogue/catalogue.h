@@ -28,12 +28,12 @@ struct TRelease {
 
 // The releases of extension `ext` whose load image is `image_bytes` long, in
 // the order the extension lists them, at most `most` of them.
-std::vector<TRelease> FindReleases(TIniParser& ini, const std::string& ext, std::int32_t image_bytes,
+std::vector<TRelease> FindReleases(const TIniParser& ini, const std::string& ext, std::int32_t image_bytes,
                                    std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // The version identifiers of every release of extension `ext`, in the order
 // the extension lists them.
-std::vector<std::string> ReleaseVersions(TIniParser& ini, const std::string& ext);
+std::vector<std::string> ReleaseVersions(const TIniParser& ini, const std::string& ext);
 
 // Why a requester asks for a file that is not there:
 // "no file "NAME" in the current folder or next to the script"

@@ -22,9 +22,9 @@ struct TCatalogueCount {
   bool bad = false;
 };
 
-TCatalogueCount ReadCatalogueCount(TIniParser& ini, const std::string& section, const std::string& key);
+TCatalogueCount ReadCatalogueCount(const TIniParser& ini, const std::string& section, const std::string& key);
 
 // The error row of a refused count.
-std::string BadCatalogueCountText(TIniParser& ini, const std::string& section, const std::string& key);
+std::string BadCatalogueCountText(const TIniParser& ini, const std::string& section, const std::string& key);
 
 }  // namespace velkorn

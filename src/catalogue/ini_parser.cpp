@@ -170,6 +170,17 @@ std::int32_t TIniParser::GetInt(const std::string& section, const std::string& k
   return GetNumber(*this, section, key, default_value, ParseIntegerText<std::int32_t>, &TIniParser::SetInt);
 }
 
+std::string TIniParser::GetString(const std::string& section, const std::string& key,
+                                  const std::string& default_value) const {
+  return GetIniValue(section, key, default_value);
+}
+
+std::int32_t TIniParser::GetInt(const std::string& section, const std::string& key,
+                                std::int32_t default_value) const {
+  const std::string text = GetIniValue(section, key, "");
+  return text.empty() ? default_value : ParseIntegerText<std::int32_t>(text);
+}
+
 int TIniParser::SetInt(const std::string& section, const std::string& key, std::int32_t value) {
   return SetIniValue(section, key, std::to_string(value));
 }

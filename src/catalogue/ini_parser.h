@@ -34,6 +34,11 @@ class TIniParser {
   std::string GetString(const std::string& section, const std::string& key, const std::string& default_value);
   int SetString(const std::string& section, const std::string& key, const std::string& value);
   std::int32_t GetInt(const std::string& section, const std::string& key, std::int32_t default_value);
+  // The same look-ups through a const parser only read: with _add set, the
+  // default is not stored then.
+  std::string GetString(const std::string& section, const std::string& key,
+                        const std::string& default_value) const;
+  std::int32_t GetInt(const std::string& section, const std::string& key, std::int32_t default_value) const;
   int SetInt(const std::string& section, const std::string& key, std::int32_t value);
   std::int64_t GetLong(const std::string& section, const std::string& key, std::int64_t default_value);
   int SetLong(const std::string& section, const std::string& key, std::int64_t value);

@@ -269,5 +269,21 @@ TEST_F(TIniParserTest, AddStoresTheDefaultsOfMissingKeys) {
   EXPECT_FALSE(ini.KeyExists("S", "other"));
 }
 
+TEST_F(TIniParserTest, ConstLookUpsReadAsTheOthersAndStoreNothing) {
+  ini.Init();
+  ini.SetString("S", "number", "$1F");
+  ini.SetString("S", "empty", "");
+  ini._add = true;
+  const TIniParser& reader = ini;
+  EXPECT_EQ(reader.GetInt("S", "number", 0), 31);
+  EXPECT_EQ(reader.GetInt("S", "empty", 7), 7);
+  EXPECT_EQ(reader.GetInt("S", "missing", -1), -1);
+  EXPECT_EQ(reader.GetString("S", "number", ""), "$1F");
+  EXPECT_EQ(reader.GetString("T", "missing", "dflt"), "dflt");
+  EXPECT_FALSE(ini.KeyExists("S", "missing"));
+  EXPECT_FALSE(ini.SectionExists("T"));
+  EXPECT_EQ(ini.GetString("S", "empty", "x"), "");
+}
+
 }  // namespace
 }  // namespace velkorn::test

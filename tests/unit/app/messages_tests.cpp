@@ -36,7 +36,7 @@ TEST(TPatcherMessages, GroupsImageMessagesByScriptLine) {
   patcher.ProcessMessages(&image, 11);
   patcher.FlushMessages();
   patcher.FlushMessages();  // nothing pending: no row
-  EXPECT_EQ(patcher.lastline, -1);
+  EXPECT_EQ(patcher.PendingLine(), -1);
   EXPECT_EQ(Dump(toolkit.rows),
             "0|Binary reports issue(s) for script line 7:\n"
             "3|first\n"
@@ -69,8 +69,8 @@ TEST(TPatcherMessages, UnboundHandlerDropsIssues) {
 TEST(TPatcherMessages, FreshPatcherState) {
   TScriptedToolkit toolkit;
   TPatcher patcher(toolkit);
-  EXPECT_EQ(patcher.lastline, -1);
-  EXPECT_EQ(patcher.messagelist, nullptr);
+  EXPECT_EQ(patcher.PendingLine(), -1);
+  EXPECT_EQ(patcher.PendingMessages(), nullptr);
   EXPECT_EQ(patcher.binary, nullptr);
   EXPECT_EQ(patcher.io_position, 0);
   EXPECT_TRUE(patcher.PatchList.empty());

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "app/patcher.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/ini_parser.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"
+#include "script/commands.h"
 #include "script/parser.h"
 #include "script/token.h"
 #include "stream/text.h"
@@ -42,55 +41,9 @@ int TPatcher::ParsePatchFile(const std::string& path) {
   gotToken = false;
   dumpBase = 0;
 
-  using TAction = std::function<void()>;
-  const std::unordered_map<std::string, TAction> commands = {
-      {"%FILE", [this] { FileCommand(false); }},
-      {"%EXEFILE", [this] { FileCommand(true); }},
-      {"%MAKEFILE", [this] { MakeFileCommand(); }},
-      {"%NOMSG", [this] { NoMsgCommand(); }},
-      {"%NEWPARAS", [this] { NewParasCommand(); }},
-      {"%PATCH", [this] { HandlePatch(); }},
-      {"%PATCHFILE", [this] { PatchFileCommand(); }},
-      {"%EXT", [this] { ExtCommand(); }},
-      {"%VERSION", [this] { VersionCommand(); }},
-      {"%EGADICT", [this] { HandleResourcePatch("EGADICT"); }},
-      {"%AUDIOHED", [this] { HandleResourcePatch("AUDIOHED"); }},
-      {"%AUDIODCT", [this] { HandleResourcePatch("AUDIODCT"); }},
-      {"%MAPHEAD", [this] { HandleResourcePatch("MAPHEAD"); }},
-      {"%TILEINFO", [this] { HandleResourcePatch("TILEINFO"); }},
-      {"%MAPDICT", [this] { HandleResourcePatch("MAPDICT"); }},
-      {"%CKMHEAD.OBJ", [this] { HandleResourcePatch("CKMHEAD.OBJ"); }},
-      {"%WHOLEMAPHEAD", [this] { HandleResourcePatch("WHOLEMAPHEAD"); }},
-      {"%GAMEMAPS", [this] { HandleFilenamePatch("GAMEMAPS"); }},
-      {"%EGAGRAPH", [this] { HandleFilenamePatch("EGAGRAPH"); }},
-      {"%AUDIO", [this] { HandleFilenamePatch("AUDIO"); }},
-      {"%EGALATCH", [this] { HandleFilenamePatch("EGALATCH"); }},
-      {"%EGASPRIT", [this] { HandleFilenamePatch("EGASPRIT"); }},
-      {"%EGAHEAD",
-       [this] {
-         if (ini->GetInt(inisection, "egahead is filename", 0) != 0) {
-           HandleFilenamePatch("EGAHEAD");
-         } else {
-           HandleResourcePatch("EGAHEAD");
-         }
-       }},
-      {"%LEVEL.NAME", [this] { HandleLevelStringPatch("NAME"); }},
-      {"%LEVEL.ENTRY", [this] { HandleLevelStringPatch("ENTRY"); }},
-      {"%LEVEL.HINT",
-       [this] {
-         if (ini->GetInt(inisection, "multistring hints", 0) != 0) {
-           HandleVorticonsHintPatch();
-         } else {
-           HandleLevelStringPatch("HINT");
-         }
-       }},
-      {"%DUMPBASE", [this] { DumpBaseCommand(); }},
-      {"%DUMP", [this] { DumpCommand(); }},
-  };
-
   std::string upper;
   std::string last_word;
-  auto command = commands.end();
+  TCommandWord command;
   while (gotToken || !parser->Done()) {
     if (!gotToken) parser->ReadToken(token);
     gotToken = false;
@@ -100,26 +53,22 @@ int TPatcher::ParsePatchFile(const std::string& path) {
         std::none_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (!capitals) upper = ToUpper(token);
     const std::string& word = capitals ? token : upper;
-    if (word == std::string_view("%END")) {
+    // Most scripts repeat one command: the last look-up is kept.
+    if (word != last_word) {
+      last_word = word;
+      command = LookUpCommand(word);
+    }
+    if (command.command == TCommand::End) {
       FinishBinary(true);
       FlushMessages();
       return 0;
     }
-    if (word == std::string_view("%ABORT")) {
+    if (command.command == TCommand::Abort) {
       if (badversion) continue;
       AbortCommand();
       return 0;
     }
-    // Most scripts repeat one command: the last look-up is kept.
-    if (word != last_word) {
-      last_word = word;
-      command = commands.find(word);
-    }
-    if (command != commands.end()) {
-      command->second();
-    } else {
-      UnhandledToken();
-    }
+    RunCommand(command);
     toolkit.CommandDone();
   }
 
@@ -130,6 +79,45 @@ int TPatcher::ParsePatchFile(const std::string& path) {
   }
   FlushMessages();
   return 0;
+}
+
+// The handler of each command; the loop itself ends the run at %END and %ABORT.
+void TPatcher::RunCommand(const TCommandWord& command) {
+  const std::string argument(command.argument);
+  switch (command.command) {
+    using enum TCommand;
+    case File: FileCommand(false); break;
+    case ExeFile: FileCommand(true); break;
+    case MakeFile: MakeFileCommand(); break;
+    case NoMsg: NoMsgCommand(); break;
+    case NewParas: NewParasCommand(); break;
+    case Patch: HandlePatch(); break;
+    case PatchFile: PatchFileCommand(); break;
+    case Ext: ExtCommand(); break;
+    case Version: VersionCommand(); break;
+    case ResourceTable: HandleResourcePatch(argument); break;
+    case FileName: HandleFilenamePatch(argument); break;
+    case EgaHead:
+      if (ini->GetInt(inisection, "egahead is filename", 0) != 0) {
+        HandleFilenamePatch(argument);
+      } else {
+        HandleResourcePatch(argument);
+      }
+      break;
+    case LevelText: HandleLevelStringPatch(argument); break;
+    case LevelHint:
+      if (ini->GetInt(inisection, "multistring hints", 0) != 0) {
+        HandleVorticonsHintPatch();
+      } else {
+        HandleLevelStringPatch(argument);
+      }
+      break;
+    case DumpBase: DumpBaseCommand(); break;
+    case Dump: DumpCommand(); break;
+    case End:
+    case Abort: break;
+    case Unknown: UnhandledToken(); break;
+  }
 }
 
 // %ABORT  -- stops here without saving the current file

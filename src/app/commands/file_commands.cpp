@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "image/executable.h"
 #include "catalogue/dos_path.h"
+#include "image/dump.h"
 #include "platform/atomic_write.h"
 #include "platform/filesystem.h"
 #include "platform/stream.h"
@@ -316,25 +317,7 @@ void TPatcher::DumpCommand() {
   if (path.empty()) return;
   if (length == -1) length = binary->imagesize - offset;
 
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(length));
-  const TExecutable* const executable = binary->AsExecutable();
-  const std::int32_t end = offset + length;
-  for (std::int32_t at = offset; at < end;) {
-    const std::uint8_t low = binary->data[static_cast<std::size_t>(at)];
-    if (!executable || !executable->Relocations.Contains(at)) {
-      bytes.push_back(low);
-      ++at;
-      continue;
-    }
-    // A relocated segment word as the program sees it when loaded at the
-    // dump base; a word cut by the end of the range keeps its low byte.
-    const std::uint8_t high = at + 1 < binary->imagesize ? binary->data[static_cast<std::size_t>(at) + 1] : 0;
-    const auto word = static_cast<std::uint16_t>(low + 256u * high + static_cast<std::uint32_t>(dumpBase));
-    bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
-    if (end - at >= 2) bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-    at += 2;
-  }
+  const std::vector<std::uint8_t> bytes = DumpBytes(*binary, offset, length, dumpBase);
 
   // Written beside the chosen path and moved over it only when complete.
   const TWriteResult result = WriteFileAtomically(path, bytes);

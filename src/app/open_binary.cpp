@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "app/patcher.h"
+#include "catalogue/candidates.h"
 #include "catalogue/catalogue.h"
-#include "catalogue/load_executable.h"
+#include "catalogue/catalogue_count.h"
 #include "catalogue/file_listing.h"
+#include "catalogue/load_executable.h"
 #include "catalogue/wildcard.h"
 #include "image/binary.h"
 #include "platform/filesystem.h"
@@ -33,73 +35,6 @@ std::string WithoutWildcards(std::string text) {
   return text;
 }
 
-// The candidates that suit the mode: executables are loaded (unpacked when
-// packed) only to read their image size, and dropped again.
-// Files passed over by a search: their path key and why.
-using TDropped = std::vector<std::pair<std::string, std::string>>;
-
-std::vector<std::string> SelectBinaries(TPatcher& patcher, const std::vector<std::string>& candidates,
-                                        std::int32_t size, TTargetMode mode, const std::string& ext,
-                                        TDropped* dropped = nullptr) {
-  // Why a file was passed over, for the requester that follows.
-  const auto drop = [&](const std::string& candidate, const std::string& why) {
-    if (!dropped || !IsFile(candidate)) return;
-    // The same file found as written and next to the script is one file.
-    const std::string key = PathKey(candidate);
-    for (const auto& [known, text] : *dropped) {
-      if (known == key) return;
-    }
-    dropped->emplace_back(key, Quoted(candidate) + why);
-  };
-  // Identifying candidates must not identify the patcher's file: when the
-  // user then cancels the requester, the release state stays as it was.
-  const std::string inisection = patcher.inisection;
-  std::vector<std::string> selected;
-  for (const std::string& candidate : candidates) {
-    // A release executable over the image limit is not a release of any game.
-    if (mode == TTargetMode::Release && FileSize(candidate) > MaxImageBytes) {
-      drop(candidate, " is too large for a game executable");
-      continue;
-    }
-    if (mode == TTargetMode::DataFile) {
-      if (size == -1 || FileSize(candidate) == size) {
-        selected.push_back(candidate);
-      } else {
-        drop(candidate, " has " + std::to_string(FileSize(candidate)) + " bytes, the script expects " +
-                            std::to_string(size));
-      }
-      continue;
-    }
-    const auto image = LoadExecutable(candidate);
-    if (!image) {
-      drop(candidate, " is not a DOS executable");
-      continue;
-    }
-    patcher.ShowNotices(*image);
-    const bool fits = mode == TTargetMode::Release ? !patcher.GetExeVersion(ext, image->imagesize).empty()
-                                                   : size == -1 || size == image->imagesize;
-    if (fits) {
-      selected.push_back(candidate);
-    } else if (mode == TTargetMode::Release) {
-      drop(candidate, UnknownReleaseText(ext, image->imagesize));
-    } else {
-      drop(candidate, " has a load image of " + std::to_string(image->imagesize) +
-                          " bytes, the script expects " + std::to_string(size));
-    }
-  }
-  patcher.inisection = inisection;
-  return selected;
-}
-
-// As FindBinaries, for the name read as written on DOS; the files that the
-// name finds as written were looked at already and are not loaded again.
-std::vector<std::string> FindDosBinaries(TPatcher& patcher, const std::string& path, std::int32_t size,
-                                         TTargetMode mode, const std::string& ext, TDropped& dropped) {
-  const std::vector<std::string> found = ListMatchingFilesIgnoringCase(path);
-  if (found.empty() || found == ListMatchingFiles(path)) return {};
-  return SelectBinaries(patcher, found, size, mode, ext, &dropped);
-}
-
 // Why the requester comes up, from what the searches found.
 std::string RequesterReason(const std::string& url, std::size_t selected, const TDropped& dropped) {
   if (selected > 1) return std::to_string(selected) + " files fit " + Quoted(url) + "; choose one";
@@ -111,9 +46,18 @@ std::string RequesterReason(const std::string& url, std::size_t selected, const 
 
 }  // namespace
 
+// Every executable a search loads shows its notices; a bad count of the
+// releases it is judged by is reported at the first one.
+TCandidateLoaded TPatcher::CandidateLoaded(TTargetMode mode, const std::string& ext) {
+  return [this, mode, ext](TBinary& image) {
+    ShowNotices(image);
+    if (mode == TTargetMode::Release) CatalogueCount(ext, "known versions");
+  };
+}
+
 std::vector<std::string> TPatcher::FindBinaries(const std::string& pattern, std::int32_t size,
                                                 TTargetMode mode, const std::string& ext) {
-  return SelectBinaries(*this, ListMatchingFiles(pattern), size, mode, ext);
+  return SelectCandidates(*ini, ListMatchingFiles(pattern), size, mode, ext, CandidateLoaded(mode, ext));
 }
 
 int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTargetMode mode, bool force,
@@ -125,16 +69,17 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
   // letter case, "\" between folders) is looked up only when neither finds
   // anything, so a file that exists as written always wins.
   const std::string wanted = url;
+  const TCandidateLoaded loaded = CandidateLoaded(mode, ext);
   TDropped dropped;
   std::vector<std::string> candidates =
-      SelectBinaries(*this, ListMatchingFiles(url), size, mode, ext, &dropped);
+      SelectCandidates(*ini, ListMatchingFiles(url), size, mode, ext, loaded, &dropped);
   if (candidates.empty()) {
-    candidates = SelectBinaries(*this, ListMatchingFiles(workdir + url), size, mode, ext, &dropped);
+    candidates = SelectCandidates(*ini, ListMatchingFiles(workdir + url), size, mode, ext, loaded, &dropped);
     if (!candidates.empty()) url = workdir + url;
   }
-  if (candidates.empty()) candidates = FindDosBinaries(*this, url, size, mode, ext, dropped);
+  if (candidates.empty()) candidates = SelectDosCandidates(*ini, url, size, mode, ext, loaded, dropped);
   if (candidates.empty()) {
-    candidates = FindDosBinaries(*this, workdir + url, size, mode, ext, dropped);
+    candidates = SelectDosCandidates(*ini, workdir + url, size, mode, ext, loaded, dropped);
     if (!candidates.empty()) url = workdir + url;
   }
   // A reason the caller left (the file picked before is no release) tells
@@ -223,6 +168,15 @@ std::string TPatcher::GetExeVersion(const std::string& ext, std::int32_t size) {
   if (releases.empty()) return "";
   inisection = releases.front().section;
   return releases.front().version;
+}
+
+std::int32_t TPatcher::CatalogueCount(const std::string& section, const std::string& key) {
+  const TCatalogueCount read = ReadCatalogueCount(*ini, section, key);
+  // Once a run: the same count is read again for every candidate and command.
+  if (read.bad && reported_counts.insert(section + "\n" + key).second) {
+    HandleIssue(BadCatalogueCountText(*ini, section, key), TSeverity::Error);
+  }
+  return read.count;
 }
 
 }  // namespace velkorn

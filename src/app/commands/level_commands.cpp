@@ -21,25 +21,24 @@ void SkipTextLines(TParser& parser, bool& found) {
   while (!found && !parser.Done()) parser.GetTextLine(found);
 }
 
+}  // namespace
+
 // Writes one byte of a level text at io_position when that lies inside the
 // image (true; the caller moves on). Outside, the first such byte since the
 // last %PATCH is reported and nothing is written.
-bool PutLevelByte(TPatcher& patcher, std::uint8_t value, const std::string& shown) {
-  if (patcher.io_position >= 0 && patcher.io_position < patcher.binary->imagesize) {
-    patcher.binary->PatchByte(patcher.io_position, value);
+bool TPatcher::PutLevelByte(std::uint8_t value, const std::string& shown) {
+  if (io_position >= 0 && io_position < binary->imagesize) {
+    binary->PatchByte(io_position, value);
     return true;
   }
-  if (!patcher.warned_outofrange) {
-    patcher.HandleIssue("ERROR: trying to patch out-of-range byte at offset " +
-                            FormatHexDec(patcher.io_position) + " to " + shown + " at line " +
-                            std::to_string(patcher.parser->lineNumber),
-                        TSeverity::Error);
-    patcher.warned_outofrange = true;
+  if (!warned_outofrange) {
+    HandleIssue("ERROR: trying to patch out-of-range byte at offset " + FormatHexDec(io_position) + " to " +
+                    shown + " at line " + std::to_string(parser->lineNumber),
+                TSeverity::Error);
+    warned_outofrange = true;
   }
   return false;
 }
-
-}  // namespace
 
 // %LEVEL.NAME 1 Border Village
 // %LEVEL.ENTRY 1 Keen enters
@@ -81,10 +80,10 @@ int TPatcher::HandleLevelStringPatch(const std::string& kind) {
     return 0;
   }
   for (const char c : token) {
-    if (PutLevelByte(*this, static_cast<std::uint8_t>(c), "'" + std::string(1, c) + "'")) ++io_position;
+    if (PutLevelByte(static_cast<std::uint8_t>(c), "'" + std::string(1, c) + "'")) ++io_position;
   }
   // io_position stays on the terminating zero.
-  PutLevelByte(*this, 0, "0");
+  PutLevelByte(0, "0");
   // Image messages (a byte patched twice) belong under the command's line.
   ProcessMessages(binary.get(), patch.firstline);
   patch.lastline = parser->lastline;
@@ -151,12 +150,12 @@ int TPatcher::HandleVorticonsHintPatch() {
         const char c = j < length ? text[static_cast<std::size_t>(j)] : ' ';
         // Outside the image the position stays, so every further byte would
         // miss too, without a row: a catalogue width of 2^31 is not walked.
-        if (!PutLevelByte(*this, static_cast<std::uint8_t>(c), "'" + std::string(1, c) + "'")) break;
+        if (!PutLevelByte(static_cast<std::uint8_t>(c), "'" + std::string(1, c) + "'")) break;
         ++io_position;
       }
-      PutLevelByte(*this, 10, "10");
+      PutLevelByte(10, "10");
       io_position = StepOffset(io_position, 1);
-      PutLevelByte(*this, 0, "0");
+      PutLevelByte(0, "0");
       ProcessMessages(binary.get(), patch.firstline);
       patch.lastline = parser->lastline;
       patch.lastoff = io_position;
