@@ -175,9 +175,16 @@ struct TRun {
 class TQtToolkitTests : public QObject {
   Q_OBJECT
 
+  QTemporaryDir home;
+
  private slots:
   void initTestCase() {
-    // The file dialog keeps its history in Qt's settings: not the user's.
+    // The file dialog keeps its history, the folder it opens in among it, in
+    // Qt's settings under the home folder: each run gets a home of its own,
+    // so neither the user's history nor an earlier run's decides where a
+    // dialog opens (one left in /proc hangs every later dialog).
+    QVERIFY(home.isValid());
+    qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     velkorn::StartUp();
   }
