@@ -2,6 +2,7 @@
 #include "catalogue/catalogue.h"
 
 #include "catalogue/catalogue_count.h"
+#include "stream/text.h"
 
 namespace velkorn {
 
@@ -31,6 +32,18 @@ std::vector<TRelease> FindReleases(TIniParser& ini, const std::string& ext, std:
       releases.push_back({std::move(version), std::move(section)});
   }
   return releases;
+}
+
+std::vector<TIdentifiedRelease> IdentifyReleases(TIniParser& ini, std::int32_t image_bytes) {
+  std::vector<TIdentifiedRelease> identified;
+  for (const std::string& section : ini.GetSections()) {
+    std::string exefile = ini.GetString(section, "exefile", "");
+    if (exefile.empty()) continue;
+    std::vector<TRelease> releases = FindReleases(ini, section, image_bytes, 1);
+    if (releases.empty()) continue;
+    identified.push_back({ToUpper(section), std::move(exefile), std::move(releases.front())});
+  }
+  return identified;
 }
 
 std::vector<std::string> ReleaseVersions(TIniParser& ini, const std::string& ext) {
