@@ -89,7 +89,7 @@ const TIdentifiedRelease* ChooseRelease(const TDiffRequest& request, const TRead
   }
   const bool asked = !request.ext.empty() || !request.version.empty();
   if (asked && choices.empty()) {
-    std::string wanted = TrimBlanks(request.ext);
+    std::string wanted = ToUpper(TrimBlanks(request.ext));
     if (!request.version.empty()) wanted += (wanted.empty() ? "" : " ") + request.version;
     result.error = ShownName(*original.file) + " (a load image of " +
                    std::to_string(original.executable->imagesize) + " bytes) is no release " + wanted +

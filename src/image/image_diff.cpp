@@ -15,8 +15,9 @@ namespace {
 constexpr std::int32_t MaxNewParagraphs = 0x9FFF;
 
 // Which offsets the patches write, grown from the differing bytes until the
-// writes, done in ascending order as %PATCH does them, leave the relocations
-// of the modified image and raise no warning.
+// writes leave the relocations of the modified image and raise no warning: a
+// word whose relocation one side lacks is written whole, so no relocation
+// ends by a write on its second byte alone.
 class TPatchPlan {
  public:
   TPatchPlan(const std::vector<std::uint8_t>& before, const TSet* before_relocations,
@@ -40,7 +41,6 @@ class TPatchPlan {
     for (bool grew = true; grew;) {
       grew = JoinGaps();
       grew = WholeRelocatedWords() || grew;
-      grew = FirstBytesOfEndedRelocations() || grew;
     }
   }
 
@@ -130,18 +130,6 @@ class TPatchPlan {
         Touch(r + 1);
         grew = true;
       }
-    }
-    return grew;
-  }
-
-  // A byte written on the second half of a relocated word ends that
-  // relocation with a warning; the first half written before it ends it
-  // quietly. From the top down, so that a chain of such words is done in
-  // one pass.
-  bool FirstBytesOfEndedRelocations() {
-    bool grew = false;
-    for (auto r = beforeStarts.rbegin(); r != beforeStarts.rend(); ++r) {
-      if (Touched(*r + 1) && Touch(*r)) grew = true;
     }
     return grew;
   }
