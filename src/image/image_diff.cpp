@@ -233,7 +233,8 @@ TImageComparison CompareExecutables(const TExecutable& original, const TExecutab
       moved.Messages = std::make_shared<std::deque<std::string>>();
       if (moved.InsertParagraphs(static_cast<std::uint16_t>(paragraphs))) {
         result.limitations.push_back("the modified load image is " + std::to_string(paragraphs) +
-                                     " paragraphs longer, but %NEWPARAS " + std::to_string(paragraphs) +
+                                     (paragraphs == 1 ? " paragraph" : " paragraphs") +
+                                     " longer, but %NEWPARAS " + std::to_string(paragraphs) +
                                      " fails on the original: " + WithoutErrorPrefix(moved.GetMessage()));
       } else {
         base = &moved;

@@ -412,7 +412,7 @@ TEST(DiffFiles, NamesWhatNoCommandCanDo) {
          p.initialCS = 0xA000;
          p.initialSS = 0x21;
        },
-       "the modified load image is 1 paragraphs longer, but %NEWPARAS 1 fails on the original: Inserting "
+       "the modified load image is 1 paragraph longer, but %NEWPARAS 1 fails on the original: Inserting "
        "paragraphs leads to bad initial code segment value"},
       {"a memory size", [](TProgram& p) { p.minParagraphs = 0x40; },
        "the header field MinParagraphs is $40 in the modified file but $10 in the original, and no command "
