@@ -247,6 +247,18 @@ TEST(DiffFiles, DataFilesCompareByteForByte) {
   EXPECT_NE(
       Diff({"LEVEL01.CK4", original}, {"LEVEL01.CK4", modified}).script.find("\n%FILE LEVEL01.CK4 300\n"),
       std::string::npos);
+
+  // An executable against a file that no longer loads as one: both are
+  // compared as the data files %FILE opens.
+  const std::vector<std::uint8_t> program = Plain(SmallProgram());
+  std::vector<std::uint8_t> broken = program;
+  broken[0] = 'X';
+  const TDiffResult mixed = Diff({"GAME.EXE", program}, {"BROKEN.EXE", broken});
+  EXPECT_EQ(mixed.notes, std::vector<std::string>{"\"BROKEN.EXE\" is not a DOS executable: both files are "
+                                                  "compared as data files, as %FILE opens them"});
+  EXPECT_NE(mixed.script.find("\n%FILE GAME.EXE 560\n%PATCH $0 \"X\"\n%END\n"), std::string::npos)
+      << mixed.script;
+  ExpectRoundTrip({"GAME.EXE", program}, {"BROKEN.EXE", broken});
 }
 
 // The whole script for a small case: header, opening command, value list.
