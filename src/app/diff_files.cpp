@@ -128,7 +128,7 @@ std::string ChangeSummary(const TImageComparison& comparison) {
 void OpenCommands(const TReadFile& original, const TIdentifiedRelease* release, TScriptWriter& writer,
                   TDiffResult& result) {
   if (release) {
-    writer.Line("%EXT " + release->ext);
+    writer.Line("%EXT " + PrintableText(release->ext));
     writer.Line("%VERSION " + PrintableText(release->release.version));
     return;
   }
