@@ -2,6 +2,7 @@
 #include "catalogue/catalogue.h"
 
 #include "catalogue/catalogue_count.h"
+#include "stream/text.h"
 
 namespace velkorn {
 
@@ -31,6 +32,18 @@ std::vector<TRelease> FindReleases(const TIniParser& ini, const std::string& ext
       releases.push_back({std::move(version), std::move(section)});
   }
   return releases;
+}
+
+std::vector<TIdentifiedRelease> IdentifyReleases(const TIniParser& ini, std::int32_t image_bytes) {
+  std::vector<TIdentifiedRelease> identified;
+  for (const std::string& section : ini.GetSections()) {
+    std::string exefile = ini.GetString(section, "exefile", "");
+    if (exefile.empty()) continue;
+    std::vector<TRelease> releases = FindReleases(ini, section, image_bytes, 1);
+    if (releases.empty()) continue;
+    identified.push_back({ToUpper(section), std::move(exefile), std::move(releases.front())});
+  }
+  return identified;
 }
 
 std::vector<std::string> ReleaseVersions(const TIniParser& ini, const std::string& ext) {

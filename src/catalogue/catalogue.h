@@ -31,6 +31,19 @@ struct TRelease {
 std::vector<TRelease> FindReleases(const TIniParser& ini, const std::string& ext, std::int32_t image_bytes,
                                    std::size_t most = std::numeric_limits<std::size_t>::max());
 
+// A release as %EXT identifies it: the extension, whose section names a file
+// pattern (so that %EXT takes it), and the first of its releases with the
+// image's size (so that %VERSION names the same one).
+struct TIdentifiedRelease {
+  std::string ext;      // upper case, as %EXT takes it
+  std::string exefile;  // the extension's file pattern, e.g. "KEEN4*.EXE"
+  TRelease release;
+};
+
+// Every release %EXT would identify for a load image of that size, one per
+// extension, in the order of the catalogue's sections.
+std::vector<TIdentifiedRelease> IdentifyReleases(const TIniParser& ini, std::int32_t image_bytes);
+
 // The version identifiers of every release of extension `ext`, in the order
 // the extension lists them.
 std::vector<std::string> ReleaseVersions(const TIniParser& ini, const std::string& ext);

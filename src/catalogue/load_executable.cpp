@@ -24,4 +24,18 @@ std::shared_ptr<TExecutable> LoadExecutable(const std::string& path, bool* unpac
   return image;
 }
 
+std::shared_ptr<TExecutable> LoadExecutable(std::span<const std::uint8_t> file, int* lzexe_version) {
+  if (lzexe_version) *lzexe_version = 0;
+  const auto buffer = CreateMemoryStream(UnpackBufferBytes);
+  const TLzexeResult unpacked =
+      buffer ? UnpackLzexeWithStatus(OpenConstMemory(file.data(), file.size()), buffer) : TLzexeResult{};
+  if (unpacked.status != TLzexeStatus::Unpacked)
+    return TExecutable::LoadFile(OpenConstMemory(file.data(), file.size()));
+  buffer->Seek(0);
+  auto image = TExecutable::LoadFile(buffer);
+  buffer->Close();
+  if (image && lzexe_version) *lzexe_version = unpacked.version;
+  return image;
+}
+
 }  // namespace velkorn

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "image/executable.h"
@@ -20,5 +21,9 @@ inline constexpr std::int32_t UnpackBufferBytes = 1048576;
 // The executable image of the file at path, or null when it does not load.
 // `unpacked`, when given, tells whether the image came from LZEXE unpacking.
 std::shared_ptr<TExecutable> LoadExecutable(const std::string& path, bool* unpacked = nullptr);
+
+// The same for a file held in memory; `lzexe_version`, when given, receives
+// the LZEXE version code the image was unpacked from, 0 when it was not.
+std::shared_ptr<TExecutable> LoadExecutable(std::span<const std::uint8_t> file, int* lzexe_version = nullptr);
 
 }  // namespace velkorn

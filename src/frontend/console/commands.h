@@ -15,5 +15,6 @@ int RunPlay(const std::vector<std::string>& arguments);       // velkorn-cli pla
 int RunUnlzexe(const std::vector<std::string>& arguments);    // velkorn-cli unlzexe IN OUT
 int RunIdentify(const std::vector<std::string>& arguments);   // velkorn-cli identify FILE...
 int RunCatalogue(const std::vector<std::string>& arguments);  // velkorn-cli catalogue
+int RunDiff(const std::vector<std::string>& arguments);       // velkorn-cli diff ORIGINAL MODIFIED
 
 }  // namespace velkorn::cli

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     if (command == "unlzexe") return velkorn::cli::RunUnlzexe(rest);
     if (command == "identify") return velkorn::cli::RunIdentify(rest);
     if (command == "catalogue") return velkorn::cli::RunCatalogue(rest);
+    if (command == "diff") return velkorn::cli::RunDiff(rest);
   }
   return velkorn::cli::RunScript(arguments);
 }

@@ -27,6 +27,7 @@ constexpr const char* Usage =
     "       velkorn-cli unlzexe [--overwrite] IN OUT\n"
     "       velkorn-cli identify FILE...\n"
     "       velkorn-cli catalogue\n"
+    "       velkorn-cli diff [options] ORIGINAL MODIFIED\n"
     "\n"
     "Runs the patch script SCRIPT and prints its message log, one row per line:\n"
     "\"warning: \", \"error: \" or \"note: \" in front of the row, two spaces for plain\n"
@@ -78,7 +79,8 @@ constexpr const char* Usage =
     "     executable or other binary file)\n"
     "\n"
     "check runs a script without writing anything; play runs it on a copy of the\n"
-    "game and starts DOSBox on the result (velkorn-cli check --help, play --help).\n"
+    "game and starts DOSBox on the result (velkorn-cli check --help, play --help);\n"
+    "diff writes the script that turns one file into another (diff --help).\n"
     "The subcommands have exit statuses of their own.\n"
     "A script named like a subcommand is run as ./NAME or after --.\n";
 
