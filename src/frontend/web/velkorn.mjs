@@ -99,8 +99,8 @@ class TVelkorn {
   async run({ files = [], script, answers = {} } = {}) {
     const total = files.reduce((sum, file) => sum + (file && file.data ? file.data.byteLength : 0), 0);
     if (total > MaxRunBytes) {
-      return Refusal(
-        "the files come to " + (total / 1048576).toFixed(1) + " MiB; a run takes at most 256 MiB, nothing was run");
+      return Refusal("the files come to " + total + " bytes, more than the " + MaxRunBytes +
+                     " (256 MiB) that a run takes; nothing was run");
     }
     const scriptParts = PathParts(script);
     if (!scriptParts) return Refusal("the script path " + JSON.stringify(script) + " is not a path in the folder");
