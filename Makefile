@@ -55,7 +55,7 @@ PREFIX     ?= /usr/local
 DEB_BUILD  ?= build-deb
 
 .PHONY: all build deps install-packages test test-clang asan fuzz format format-check run screenshot \
-        screenshot-windows install deb deb-test windows windows-test web web-test clean
+        screenshot-windows install deb deb-test windows windows-test web web-test web-bench clean
 
 all: build
 
@@ -197,6 +197,12 @@ web-test: deps web
 	cmake --build $(BUILD) -j $(JOBS) --target velkorn-cli
 	ctest --preset web --test-dir $(WEB_BUILD) -j $(JOBS)
 	@# --- the page in headless Chromium: its browser tests go here ---
+
+# Size and speed of the web module beside the native velkorn-cli
+# (tools/bench_web.mjs; the table in the README).
+web-bench: web
+	$(MAKE) build
+	node tools/bench_web.mjs --build $(WEB_BUILD) --cli $(BUILD)/velkorn-cli --markdown
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WIN_BUILD) $(WEB_BUILD)
