@@ -278,6 +278,19 @@ describe("refused before anything runs", () => {
       message: 'velkorn: answers.save gives "../x.exe" for "DEMO.EXE", which is not a path in the output folder',
     },
     {
+      name: "a file without data",
+      files: [{ path: "demo.pat" }],
+      script: "demo.pat",
+      message: 'velkorn: the file "demo.pat" has no data (a Uint8Array or an ArrayBuffer)',
+    },
+    {
+      name: "answers.open that is no list",
+      files: demo,
+      script: "demo.pat",
+      answers: { open: "DEMO.EXE" },
+      message: "velkorn: answers.open is not a list of paths",
+    },
+    {
       name: "a file and a folder of one name",
       files: [
         { path: "A", data: bytes("x") },
