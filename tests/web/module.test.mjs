@@ -278,6 +278,13 @@ describe("refused before anything runs", () => {
       message: 'velkorn: answers.save gives "../x.exe" for "DEMO.EXE", which is not a path in the output folder',
     },
     {
+      name: "answers.save that is neither true nor an object",
+      files: demo,
+      script: "demo.pat",
+      answers: { save: "DEMO.EXE" },
+      message: "velkorn: answers.save is neither true nor an object of file names and paths",
+    },
+    {
       name: "a file without data",
       files: [{ path: "demo.pat" }],
       script: "demo.pat",

@@ -75,16 +75,19 @@ EMSCRIPTEN_KEEPALIVE void velkorn_answer_save_as(const char* name, const char* p
   velkorn::web::pending.saveAs[name] = path;
 }
 
-// Runs the script with the answers given since the last run; saves go into
-// output_folder, dumps into dump_folder (both ending in "/").
-EMSCRIPTEN_KEEPALIVE const char* velkorn_run(const char* script, int overlap_check, int save_all, int dump,
+// Runs the script with the answers given since the last run. save: 0 saves
+// nothing, 1 every file under its own name, 2 the files named by
+// velkorn_answer_save_as. Saves go into output_folder, dumps into
+// dump_folder (both ending in "/").
+EMSCRIPTEN_KEEPALIVE const char* velkorn_run(const char* script, int overlap_check, int save, int dump,
                                              const char* output_folder, const char* dump_folder) {
   using namespace velkorn;
   using namespace velkorn::web;
   TWebAnswers answers = std::move(pending);
   pending = {};
   answers.overlapCheck = overlap_check != 0;
-  answers.saveAll = save_all != 0;
+  answers.saveAll = save == 1;
+  answers.saveNamed = save == 2;
   answers.dump = dump != 0;
   TWebToolkit toolkit(std::move(answers), output_folder, dump_folder);
   // A file that is not a script is refused before anything runs, with

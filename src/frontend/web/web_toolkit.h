@@ -22,8 +22,9 @@ struct TWebAnswers {
   std::deque<std::string> opens;  // open requesters, in order (--open)
   bool overlapCheck = true;       // the overlap question (--overlap-check)
   bool saveAll = false;           // every finished file under its own name (-o DIR/)
-  // A finished file's name and the path it is saved as, inside the output
-  // folder; a file named here is saved under that path instead.
+  // Or only the files named here: a finished file's name and the path it is
+  // saved as, inside the output folder.
+  bool saveNamed = false;
   std::map<std::string, std::string> saveAs;
   bool dump = false;  // %DUMP into the dump folder (--dump-dir)
 };
