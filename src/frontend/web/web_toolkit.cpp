@@ -32,24 +32,6 @@ TWebToolkit::TWebToolkit(TWebAnswers web_answers, std::string output_folder, std
       outputFolder(std::move(output_folder)),
       dumpFolder(std::move(dump_folder)) {}
 
-TGadget TWebToolkit::CreateWindow(const std::string&, int, int, int, int) { return nextGadget++; }
-int TWebToolkit::ClientWidth(TGadget) { return 800; }
-int TWebToolkit::ClientHeight(TGadget) { return 480; }
-TGadget TWebToolkit::CreateListBox(TGadget, int, int, int, int) { return nextGadget++; }
-TGadget TWebToolkit::CreateButton(TGadget, const std::string&, int, int, int, int) { return nextGadget++; }
-void TWebToolkit::SetAnchors(TGadget, unsigned) {}
-// The page draws the icons itself.
-void TWebToolkit::SetIconStrip(TGadget, const std::string&) {}
-void TWebToolkit::SetStatusText(TGadget, const std::string&) {}
-void TWebToolkit::SetFocus(TGadget) {}
-
-// After the script there is nothing to wait for: the page shows the log.
-TEvent TWebToolkit::WaitEvent() { return {TEventKind::Terminate, 0}; }
-
-void TWebToolkit::AddRow(TGadget listbox, const std::string& text, TSeverity severity) {
-  AddPlacedRow(listbox, text, severity, {});
-}
-
 void TWebToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity severity, const TRowPlace& place) {
   if (severity == TSeverity::Error) ++errorRows;
   rows.push_back(FormatJsonRow(text, severity, place));
