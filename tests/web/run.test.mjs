@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The web module (velkorn.mjs) under node: its run gives velkorn-cli --json's
+// The web module (velkorn.mjs) under node: its run() gives velkorn-cli --json's
 // rows, standard error, exit status and bytes for the same folder and the
 // options its answers stand for; requesters it cannot answer are listed;
 // what it refuses, it refuses before running anything.
