@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 missing=0
 while IFS= read -r -d '' file; do
   case "$file" in
-    *.cpp | *.h | *.h.in | *.rc | *.py | *.sh | *.cmake | CMakeLists.txt | */CMakeLists.txt | \
+    *.cpp | *.h | *.h.in | *.rc | *.py | *.sh | *.cmake | *.js | *.mjs | CMakeLists.txt | */CMakeLists.txt | \
       Makefile | .ci/run | *.bash-completion | *.desktop | *.xml | *.svg | *.1.in) ;;
     *) continue ;;
   esac
