@@ -434,6 +434,67 @@ class TQtToolkitTests : public QObject {
     QVERIFY(QFileInfo(target).size() > 0);
   }
 
+  // A save that fails shows the system's reason in a row of its own and
+  // offers the requester again, at the path that failed; "Save log as..."
+  // gives the reason in its box. No file can be made in /proc, not even by
+  // root.
+  void FailedSaveSaysWhyAndAsksAgain() {
+    if (!QFileInfo("/proc/self").isDir()) QSKIP("no /proc here");
+    QTemporaryDir dir;
+    for (const char* name : {"demo.pat", "DEMO.EXE"}) {
+      QVERIFY(QFile::copy(QString(VELKORN_SOURCE_DIR "/examples/demo/") + name, dir.filePath(name)));
+    }
+    const QString unwritable = "/proc/DEMO.EXE";
+    const QString target = dir.filePath("PATCHED.EXE");
+    QString retry_directory, retry_name;
+    AnswerNextDialog<QMessageBox>([&](QMessageBox* confirm) {
+      ClickButton(confirm, QMessageBox::Ok);
+      AnswerNextDialog<QFileDialog>([&](QFileDialog* first) {
+        ChooseFile(first, unwritable);
+        const QPointer<QFileDialog> failed(first);
+        PollUntil("the save requester again", DialogDeadlineMs, [&, failed] {
+          auto* const again = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+          if (!again || again == failed || !again->isVisible()) return false;
+          retry_directory = again->directory().absolutePath();
+          retry_name = again->findChild<QLineEdit*>("fileNameEdit")->text();
+          ChooseFile(again, target);
+          return true;
+        });
+      });
+    });
+    TQtToolkit toolkit;
+    QStringList rows;
+    QString box_text;
+    WhenWaiting(toolkit, [&] {
+      auto* const view = toolkit.MainWindow()->findChild<velkorn::gui::TLogView*>();
+      for (int row = 0; row < view->Model().rowCount(); ++row)
+        rows << view->Model().index(row).data().toString();
+      AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+        ChooseFile(dialog, unwritable);
+        AnswerNextDialog<QMessageBox>([&](QMessageBox* box) {
+          box_text = box->text();
+          ClickButton(box, QMessageBox::Ok);
+          toolkit.MainWindow()->close();
+        });
+      });
+      view->SaveLog();
+    });
+    QCOMPARE(velkorn::RunProgram(std::vector<std::string>{dir.filePath("demo.pat").toStdString()}, toolkit),
+             0);
+    QVERIFY(rows.size() >= 4);
+    QCOMPARE(
+        rows.mid(rows.size() - 4),
+        QStringList({"WARNING: The patch at line 17 is partially overwritten by the patch at line 22",
+                     "ERROR: cannot write \"" + unwritable + "\"",
+                     "Reason: No such file or directory. Choose another path for \"DEMO.EXE\", or cancel to "
+                     "leave it unsaved.",
+                     "Patched file was saved to \"" + target + "\""}));
+    QCOMPARE(retry_directory, QString("/proc"));
+    QCOMPARE(retry_name, QFileInfo(unwritable).fileName());
+    QVERIFY(QFileInfo(target).size() > 0);
+    QCOMPARE(box_text, "ERROR: cannot write \"" + unwritable + "\"\n\nReason: No such file or directory.");
+  }
+
   void RunsAScriptAndWaitsUntilClosed() {
     QTemporaryDir dir;
     const QString script = dir.filePath("demo.pat");
