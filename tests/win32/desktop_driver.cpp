@@ -309,6 +309,17 @@ void PrintLayout() {
     std::printf("%s: %ld,%ld %ldx%ld\n", gadget.label, box.left, box.top, box.right - box.left,
                 box.bottom - box.top);
   }
+  // The icon of the first row, the gap after it included: the icon strip
+  // scaled to the window's DPI.
+  RECT icon{LVIR_ICON, 0, 0, 0};
+  HWND list = Child(window, WC_LISTVIEWW);
+  if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) {
+    const TRemoteBuffer remote(list, sizeof(icon));
+    remote.Write(&icon, sizeof(icon));
+    SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(remote.Address()));
+    remote.Read(&icon, sizeof(icon));
+    std::printf("icon: %ldx%ld\n", icon.right - icon.left, icon.bottom - icon.top);
+  }
   HWND focus = FocusOf(window);
   std::printf("focus: %s \"%s\"\n", focus ? Narrow(ClassOf(focus)).c_str() : "none",
               focus ? Narrow(TextOf(focus)).c_str() : "");
@@ -441,6 +452,13 @@ void PressKey(WORD key) {
 int main(int argc, char** argv) {
   // Line feeds as they are, for the test that reads the output.
   _setmode(_fileno(stdout), _O_BINARY);
+  // Sizes and places in the program's own device pixels: a driver that is
+  // not DPI aware would be shown them scaled to 96 DPI.
+  using TSetAwareness = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  if (const auto set_awareness = reinterpret_cast<TSetAwareness>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"user32"), "SetProcessDpiAwarenessContext")))) {
+    set_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  }
   for (int index = 1; index < argc; ++index) {
     const std::string step = argv[index];
     if (step == "confirm") {
