@@ -11,7 +11,8 @@
 //                      name, or - to keep the one filled in; the question
 //                      whether to replace a file is answered Yes
 //     nosave           cancel the next save requester
-//     open NAME        answer the next open requester with NAME
+//     open NAME        answer the next open requester with NAME (both print
+//                      the file types the requester offers)
 //     done             wait until the status bar says "Done."
 //     rows             print every row as ICON<tab>TEXT (ICON -1 for none)
 //     layout           print the client size, the gadgets and the focus
@@ -164,6 +165,20 @@ HWND FileNameEdit(HWND dialog) {
   return GetDlgItem(dialog, 0x480);
 }
 
+// The file types a requester offers (its "Files of type" box, cmb1).
+void PrintFileTypes(HWND dialog) {
+  HWND types = GetDlgItem(dialog, 0x470);
+  const int count = types ? static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0)) : 0;
+  std::string shown;
+  for (int entry = 0; entry < count; ++entry) {
+    wchar_t text[256] = {};
+    if (SendMessageW(types, CB_GETLBTEXTLEN, static_cast<WPARAM>(entry), 0) >= 256) continue;
+    SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(text));
+    shown += (entry > 0 ? " | " : "") + Narrow(text);
+  }
+  std::printf("types: %s\n", shown.c_str());
+}
+
 HWND SaveRequester() {
   return WaitFor("a save requester", [] {
     return FindDialog([](const std::wstring& title) { return title.starts_with(L"Save "); });
@@ -184,6 +199,7 @@ void AnswerOpen(const std::string& name) {
   });
   HWND edit = WaitFor("the file name box", [dialog] { return FileNameEdit(dialog); });
   std::printf("requester: %s\n", Narrow(TextOf(dialog)).c_str());
+  PrintFileTypes(dialog);
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
   Press(dialog, IDOK);
   WaitFor("the requester to close",
@@ -195,6 +211,7 @@ void AnswerSave(const std::string& name) {
   const std::wstring title = TextOf(dialog);
   HWND edit = WaitFor("the file name box", [dialog] { return FileNameEdit(dialog); });
   std::printf("requester: %s\nfilled in: %s\n", Narrow(title).c_str(), Narrow(TextOf(edit)).c_str());
+  PrintFileTypes(dialog);
   if (name != "-") SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
   Press(dialog, IDOK);
   // Either the requester closes, or it asks whether to replace the file.

@@ -135,6 +135,7 @@ run confirm save PATCHED.EXE done layout rows resize 400 200 return
 expect_line "box: Check for patches that get overwritten by other patches?"
 expect_line 'requester: Save patched file "DEMO.EXE" as...'
 expect_line "filled in: DEMO.EXE"
+expect_line "types: Executables (*.exe) | All files (*.*)"
 expect_line "status: Done."
 for line in "client: 800x480" "list: 5,5 790x440" "button: 5,450 790x25" \
   "client: 400x200" "list: 5,5 390x160" "button: 5,170 390x25"; do
@@ -168,6 +169,7 @@ run confirm nosave done key tab layout key ctrl+a key ctrl+c clipboard tip 3 key
 expect_line "focus: SysListView32 \"\""
 expect_line 'requester: Save log as...'
 expect_line "filled in: velkorn-log.txt"
+expect_line "types: "
 expected_rows "" | sed '$d' | cut -f 2 > "$work/log.txt"
 echo "Patched file was NOT saved" >> "$work/log.txt"
 sed -n 's/^clip: //p' "$work/driver.log" | diff -u "$work/log.txt" - >&2 || fail "the clipboard does not hold every row"
@@ -181,6 +183,7 @@ diff -u "$work/log.txt" "$folder/LOG.TXT" >&2 || fail "the saved log differs fro
 arguments=()
 run open demo.pat confirm nosave done rows key f5 confirm nosave done rows key escape
 expect_line "requester: Open patch script file..."
+expect_line "types: Patch scripts (*.pat) | All files (*.*)"
 [ "$(grep -cxF "1	Patched file was NOT saved" "$work/driver.log")" -eq 2 ] ||
   fail "the script picked in the open requester did not run twice"
 [ "$(grep -cP '^-?\d\t' "$work/driver.log")" -eq 28 ] || fail "the second run did not start on an empty log"

@@ -587,8 +587,11 @@ void TWin32Toolkit::ChangeDpi(TGadgetRecord& window, UINT dpi, const RECT& sugge
   HFONT font = CreateMessageFont(dpi);
   for (auto& [handle, gadget] : gadgets) {
     if (gadget.kind == TKind::Window || gadget.window != window.window) continue;
-    if (font) SendMessageW(gadget.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    if (gadget.list) gadget.list->SetDpi(dpi, font);
+    if (gadget.list) {
+      gadget.list->SetDpi(dpi, font);
+    } else if (font) {
+      SendMessageW(gadget.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
   }
   if (window.statusBar) {
     if (font) SendMessageW(window.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
