@@ -13,9 +13,13 @@ CLANG_FORMAT ?= clang-format-14
 FORMAT_DIRS  = src tests bench fuzz
 CMAKE_FLAGS ?=
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
-ifeq ($(CI),true)
-CMAKE_FLAGS += -DVELKORN_WERROR=ON
-endif
+# CI=true builds with warnings as errors. Every configure passes the
+# setting, ON or OFF, so a build folder made earlier follows it too.
+WERROR = $(if $(filter true,$(CI)),ON,OFF)
+# The desktop program: AUTO builds it when Qt 6 is there, ON fails without
+# it (.ci/run asks for that, so its tests cannot drop out), OFF leaves it out.
+VELKORN_GUI ?= AUTO
+CONFIGURE_FLAGS = -DVELKORN_WERROR=$(WERROR) -DVELKORN_GUI=$(VELKORN_GUI) $(CMAKE_FLAGS)
 
 # What the build and the tests need (dosbox runs the patched demo program,
 # python3 checks the embedded catalogue against its generator).
@@ -54,7 +58,7 @@ DEB_TOOL_PACKAGES = dpkg-dev fakeroot file lintian desktop-file-utils shared-mim
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= build-deb
 
-.PHONY: all build deps install-packages test test-clang asan fuzz format format-check run screenshot \
+.PHONY: FORCE all build deps install-packages test test-clang asan fuzz format format-check run screenshot \
         screenshot-windows install deb deb-test windows windows-test web web-test web-bench clean
 
 all: build
@@ -72,9 +76,15 @@ install-packages:
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
 
-# The option sets of the builds are the presets in CMakePresets.json.
-$(BUILD)/build.ninja:
-	cmake --preset default -B $(BUILD) $(CMAKE_FLAGS)
+# The option sets of the builds are the presets in CMakePresets.json. The
+# build folder is configured again whenever the settings differ from the
+# ones of its last configure.
+$(BUILD)/configure-flags: FORCE
+	@mkdir -p $(BUILD)
+	@echo '$(CONFIGURE_FLAGS)' | cmp -s - $@ || echo '$(CONFIGURE_FLAGS)' > $@
+
+$(BUILD)/build.ninja: $(BUILD)/configure-flags
+	cmake --preset default -B $(BUILD) $(CONFIGURE_FLAGS)
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -86,13 +96,13 @@ test: deps
 # The same tests built with Clang (its warnings differ from GCC's).
 test-clang: deps
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(CLANG_PACKAGES)"
-	cmake --preset clang -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) $(CMAKE_FLAGS)
+	cmake --preset clang -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) $(CONFIGURE_FLAGS)
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 	ctest --preset clang --test-dir $(CLANG_BUILD) -j $(JOBS)
 
 # The tests under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
 asan: deps
-	cmake --preset asan -B $(ASAN_BUILD) $(CMAKE_FLAGS)
+	cmake --preset asan -B $(ASAN_BUILD) $(CONFIGURE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --preset asan --test-dir $(ASAN_BUILD) -j $(JOBS)
 
@@ -112,7 +122,7 @@ format-check:
 # all side by side; `make fuzz FUZZ_SECONDS=600` for a long run.
 fuzz: deps
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FUZZ_PACKAGES)"
-	cmake --preset fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
+	cmake --preset fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DVELKORN_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target velkorn_fuzzers
 	tools/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
@@ -132,7 +142,7 @@ screenshot-windows: windows
 	tools/screenshot_windows.sh $(WIN_BUILD) docs/screenshot-windows.png
 
 install: deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD) -G Ninja $(CONFIGURE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
@@ -142,7 +152,7 @@ deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 deb: deps
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEB_TOOL_PACKAGES)"
 	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DVELKORN_TESTS=OFF -DVELKORN_BENCH=OFF -DVELKORN_PACKAGE_DEB=ON \
+	  -DVELKORN_TESTS=OFF -DVELKORN_BENCH=OFF -DVELKORN_PACKAGE_DEB=ON -DVELKORN_GUI=ON \
 	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(DEB_BUILD) -j $(JOBS)
@@ -158,7 +168,7 @@ deb-test: deb
 windows:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(WINDOWS_PACKAGES)"
 	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DVELKORN_LINUX_CLI="$(abspath $(BUILD))/velkorn-cli" $(CMAKE_FLAGS)
+	  -DVELKORN_LINUX_CLI="$(abspath $(BUILD))/velkorn-cli" $(CONFIGURE_FLAGS)
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cmake --build $(WIN_BUILD) --target windows_zip
 

@@ -4,21 +4,7 @@
 # desktop test (the demo under Wine on a virtual X server) and for
 # `make screenshot-windows`.
 
-# The program icon, packed from the PNGs of the icon theme.
-find_package(Python3 COMPONENTS Interpreter REQUIRED)
-set(VELKORN_ICO ${CMAKE_BINARY_DIR}/generated/velkorn.ico)
-set(VELKORN_ICO_PNGS)
-foreach(size 16 24 32 48 64 256)
-  list(APPEND VELKORN_ICO_PNGS ${CMAKE_SOURCE_DIR}/data/icons/hicolor/${size}x${size}/apps/velkorn.png)
-endforeach()
-add_custom_command(OUTPUT ${VELKORN_ICO}
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/pack_ico.py ${VELKORN_ICO} ${VELKORN_ICO_PNGS}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/pack_ico.py ${VELKORN_ICO_PNGS}
-  COMMENT "Packing the program icon"
-  VERBATIM)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/frontend/win32/velkorn.rc PROPERTIES
-  OBJECT_DEPENDS ${VELKORN_ICO}
-  INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/generated;${CMAKE_SOURCE_DIR}/src/frontend/win32")
+velkorn_windows_resources(${CMAKE_SOURCE_DIR}/src/frontend/win32/velkorn.rc)
 
 add_executable(velkorn_desktop_driver ${CMAKE_SOURCE_DIR}/tests/win32/desktop_driver.cpp)
 target_link_libraries(velkorn_desktop_driver PRIVATE comctl32 user32)

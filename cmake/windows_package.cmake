@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the Windows zip once the programs are checked to need no DLL but
-# the system's own.
-#   cmake -DOBJDUMP=... -DSTRIP=... -DZIP=... -DSTAGE=... -DFILES="a;b" -P windows_package.cmake
+# the system's own, and the documents to link only to what the zip holds.
+#   cmake -DOBJDUMP=... -DSTRIP=... -DZIP=... -DSTAGE=... -DFILES="a;b" -DDOCS=folder \
+#     -P windows_package.cmake
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -43,6 +44,34 @@ foreach(file ${FILES})
       endif()
     endforeach()
   endif()
+endforeach()
+
+# The documentation, under docs/ as the README links to it. The licence is
+# LICENSE.txt in the zip, so that Windows opens it as text.
+if(DOCS)
+  file(COPY ${DOCS} DESTINATION ${STAGE})
+endif()
+if(EXISTS ${STAGE}/README.md)
+  file(READ ${STAGE}/README.md readme)
+  string(REPLACE "](LICENSE)" "](LICENSE.txt)" readme "${readme}")
+  file(WRITE ${STAGE}/README.md "${readme}")
+endif()
+# Every relative link of a document leads to a file in the zip.
+file(GLOB_RECURSE documents ${STAGE}/*.md)
+foreach(document ${documents})
+  file(READ ${document} text)
+  get_filename_component(base ${document} DIRECTORY)
+  # Without the "]": a bracket in a CMake list would hold the matches together.
+  string(REPLACE "](" " @link(" text "${text}")
+  string(REGEX MATCHALL "@link\\([^)#]+" links "${text}")
+  foreach(link ${links})
+    string(SUBSTRING "${link}" 6 -1 target)
+    if(target MATCHES "^[a-z]+:" OR EXISTS ${base}/${target})
+      continue()
+    endif()
+    file(RELATIVE_PATH shown ${STAGE} ${document})
+    message(FATAL_ERROR "${shown} links to ${target}, which the zip does not hold")
+  endforeach()
 endforeach()
 
 file(REMOVE ${ZIP})

@@ -7,11 +7,19 @@ cd "$(dirname "$0")/.."
 missing=0
 while IFS= read -r -d '' file; do
   case "$file" in
-    *.cpp | *.h | *.h.in | *.rc | *.py | *.sh | *.cmake | *.js | *.mjs | CMakeLists.txt | */CMakeLists.txt | \
-      Makefile | .ci/run | *.bash-completion | *.desktop | *.xml | *.svg | *.1.in) ;;
+    *.cpp | *.h | *.h.in | *.rc | *.rc.in | *.py | *.sh | *.cmake | *.js | *.mjs | CMakeLists.txt | */CMakeLists.txt | \
+      Makefile | .ci/run | *.bash-completion | *.desktop | *.xml | *.svg | *.1.in | *.manifest | \
+      *.manifest.in | *.md | *.pat | .clang-format | .gitignore | .gitattributes | */.gitattributes) ;;
+    # Formats without comments (JSON, the Debian changelog), the Debian
+    # copyright file (it names the licence in its own fields), the licence
+    # itself, and the built-in catalogue, whose bytes are fixed.
     *) continue ;;
   esac
-  if ! head -n 3 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later'; then
+  case "$file" in
+    *.md) line='<!-- SPDX-License-Identifier: GPL-3.0-or-later -->' ;;
+    *) line='SPDX-License-Identifier: GPL-3.0-or-later' ;;
+  esac
+  if ! head -n 3 "$file" | grep -qF "$line"; then
     echo "no licence line: $file"
     missing=1
   fi

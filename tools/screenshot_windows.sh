@@ -4,10 +4,11 @@
 # a Wine desktop on a virtual X server (so the window has the frame Windows
 # programs have there), answers its boxes as a user would (OK to the overlap
 # check, Cancel to the save requester, so nothing is written), and writes a
-# PNG of the message-log window once the run is done.
+# PNG of the message-log window once the run is done. DPI=192 shows it on a
+# monitor scaled to 200 % (the Wine prefix's LogPixels).
 #
-# Usage: tools/screenshot_windows.sh [WINDOWS_BUILD_DIR] [OUTPUT]
-#        (build-windows, docs/screenshot-windows.png)
+# Usage: [DPI=N] tools/screenshot_windows.sh [WINDOWS_BUILD_DIR] [OUTPUT]
+#        (96, build-windows, docs/screenshot-windows.png)
 set -euo pipefail
 build=$(realpath "${1:-build-windows}")
 output=${2:-docs/screenshot-windows.png}
@@ -32,7 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-width=1000 height=620
+dpi=${DPI:-96}
+width=$((1000 * dpi / 96)) height=$((620 * dpi / 96))
 Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -44,6 +46,7 @@ export DISPLAY=":$(cat "$work/display")"
 # the title-bar buttons come from Wine's Marlett font.
 "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f > /dev/null 2>&1
 "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d ${width}x${height} /f > /dev/null 2>&1
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f > /dev/null 2>&1
 if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
   cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 fi

@@ -1,8 +1,8 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Velkorn demo: a new message for DEMO.EXE, the small DOS program in this
 # folder (tools/gen_demo.py makes it). From the top folder of the project:
 #
 #   velkorn-cli -o OUTDIR examples/demo/demo.pat
-#
 # then start OUTDIR/DEMO.EXE in DOSBox. The original program prints
 # "Hello from the Velkorn demo program."; the patched one prints
 # "Hello from Velkorn: this message was PATCHED."

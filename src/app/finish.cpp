@@ -4,6 +4,7 @@
 
 #include "app/patcher.h"
 #include "image/binary.h"
+#include "platform/atomic_write.h"
 #include "platform/filesystem.h"
 #include "stream/text.h"
 
@@ -17,13 +18,15 @@ int TPatcher::FinishBinary(bool ended_by_end) {
     Statistics(ended_by_end ? "Found end command. Parsing stopped at line " + line + "."
                             : "Patching " + Quoted(io_name) + " ended at line " + line + ".");
     if (toolkit.Confirm("Check for patches that get overwritten by other patches?")) CheckPatches();
-    toolkit.SetStatusText(win, "Ready to write new " + Quoted(io_name));
-    const std::string path =
-        toolkit.RequestFile({TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "",
-                             AbsolutePath(HostSeparators(io_url)), ""});
-    if (path.empty()) {
-      HandleIssue("Patched file was NOT saved", TSeverity::Error);
-    } else {
+    std::string initial_path = AbsolutePath(HostSeparators(io_url));
+    for (;;) {
+      toolkit.SetStatusText(win, "Ready to write new " + Quoted(io_name));
+      const std::string path = toolkit.RequestFile(
+          {TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "", initial_path, ""});
+      if (path.empty()) {
+        HandleIssue("Patched file was NOT saved", TSeverity::Error);
+        break;
+      }
       toolkit.SetStatusText(win, "Writing new " + Quoted(io_name) + "...");
       // The file is written beside the target and renamed over it only when
       // every byte arrived, so a full disk never leaves a half-written file
@@ -37,6 +40,12 @@ int TPatcher::FinishBinary(bool ended_by_end) {
         HandleIssue("ERROR: cannot write " + Quoted(path), TSeverity::Error);
       }
       toolkit.FileWritten({TRequestKind::SaveFile, path, result.written, result.reason});
+      if (result || !toolkit.OffersSaveRetry()) break;
+      // Writing leaves the image as it was, so the next try writes the same bytes.
+      HandleIssue("Reason: " + WhyNotWritten(result) + ". Choose another path for " + Quoted(io_name) +
+                      ", or cancel to leave it unsaved.",
+                  TSeverity::Note);
+      initial_path = path;
     }
     EndFile(TFileEnd::Closed);
   }

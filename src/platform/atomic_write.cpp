@@ -16,6 +16,10 @@ TWriteResult WriteFileAtomically(const std::string& path, const TStreamWriter& w
   return result;
 }
 
+std::string WhyNotWritten(const TWriteResult& result) {
+  return result.reason.empty() ? "the write failed" : result.reason;
+}
+
 TWriteResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
   return WriteFileAtomically(path, [bytes](const TStreamPtr& output) {
     return output->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size()));

@@ -28,6 +28,10 @@ struct TWriteResult {
   explicit operator bool() const { return written; }
 };
 
+// Why a write failed, for a person: the system's words, or "the write
+// failed" when the writer gave up without a system error.
+std::string WhyNotWritten(const TWriteResult& result);
+
 // Fills the stream with the new content; false when that failed.
 using TStreamWriter = std::function<bool(const TStreamPtr& output)>;
 

@@ -43,6 +43,9 @@ std::string AbsolutePath(const std::string& path);
 std::string PathKey(const std::string& path);
 // Everything before the last "/" or "\" (without it); "" for a bare name.
 std::string DirectoryPart(const std::string& path);
+// A folder and a name inside it, with a separator between them unless the
+// folder already ends in one ("/", and on Windows "\\" too).
+std::string JoinPath(const std::string& folder, const std::string& name);
 // The last component: everything after the last "/" or "\".
 std::string StripDirectory(const std::string& path);
 // The name without its last extension ("KEEN4E.EXE" -> "KEEN4E").

@@ -69,4 +69,9 @@ std::string HostSeparators(std::string path) {
   return path;
 }
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  const bool separated = !folder.empty() && folder.back() == '/';
+  return separated ? folder + name : folder + "/" + name;
+}
+
 }  // namespace velkorn

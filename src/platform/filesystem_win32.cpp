@@ -95,4 +95,9 @@ std::string PathKey(const std::string& path) {
 
 std::string HostSeparators(std::string path) { return path; }
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+  return separated ? folder + name : folder + "/" + name;
+}
+
 }  // namespace velkorn

@@ -141,6 +141,12 @@ class TToolkit {
   // replaces an existing file.
   virtual std::string RequestFile(const TFileRequest& request) = 0;
 
+  // Whether a save that failed is offered again: the system's reason gets a
+  // row of its own and the save requester comes back, so that a user who
+  // chose a read-only folder can pick another. A desktop window offers it;
+  // a front end that answers requesters from options keeps its one answer.
+  virtual bool OffersSaveRetry() { return false; }
+
   // After each save or dump that a requester answered with a path. The log
   // rows stay as they are; this carries what they do not say (where a dump
   // went, why a write failed) to front ends that have another channel.

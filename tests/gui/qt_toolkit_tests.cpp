@@ -136,15 +136,28 @@ void WhenWaiting(TQtToolkit& toolkit, std::function<void()> act) {
 // typed into the name box, then Save/Open once the dialog holds just that
 // choice. (selectFile alone leaves the name box as it is while it has the
 // keyboard focus, and a row selected in the list wins over the typed name.)
-void ChooseFile(QFileDialog* dialog, const QString& path) {
+// `accepted` runs right after the dialog accepted, before the code that
+// opened it gets the path.
+void ChooseFile(QFileDialog* dialog, const QString& path, std::function<void()> accepted = {}) {
   const QPointer<QFileDialog> shown(dialog);
-  PollUntil("choice of " + path + " in the file dialog", DialogDeadlineMs, [shown, path] {
+  PollUntil("choice of " + path + " in the file dialog", DialogDeadlineMs, [shown, path, accepted] {
     if (!shown) return true;  // closed meanwhile: what follows reports it
     shown->selectFile(path);
     shown->findChild<QLineEdit*>("fileNameEdit")->setText(QFileInfo(path).fileName());
     if (shown->selectedFiles() != QStringList{path}) return false;
     static_cast<QDialog*>(shown.data())->accept();
+    if (accepted) accepted();
     return true;
+  });
+}
+
+// Chooses a file in a folder that a file replaces as soon as the dialog
+// closes, so that writing there fails for every user, root included, while
+// the dialog only ever shows the test's own folder.
+void ChooseFileInAFolderThatGoes(QFileDialog* dialog, const QString& path) {
+  ChooseFile(dialog, path, [folder = QFileInfo(path).absolutePath()] {
+    QDir(folder).removeRecursively();
+    std::ofstream(folder.toStdString()) << "not a folder";
   });
 }
 
@@ -439,6 +452,64 @@ class TQtToolkitTests : public QObject {
     QVERIFY(!rows.isEmpty());
     QCOMPARE(rows.last(), "Patched file was saved to \"" + target + "\"");
     QVERIFY(QFileInfo(target).size() > 0);
+  }
+
+  // A save that fails shows the system's reason in a row of its own and
+  // offers the requester again, at the path that failed; "Save log as..."
+  // gives the reason in its box.
+  void FailedSaveSaysWhyAndAsksAgain() {
+    QTemporaryDir dir;
+    for (const char* name : {"demo.pat", "DEMO.EXE"}) {
+      QVERIFY(QFile::copy(QString(VELKORN_SOURCE_DIR "/examples/demo/") + name, dir.filePath(name)));
+    }
+    for (const char* folder : {"out", "logs"}) QVERIFY(QDir(dir.path()).mkdir(folder));
+    const QString failing = dir.filePath("out/DEMO.EXE"), failing_log = dir.filePath("logs/log.txt");
+    const QString target = dir.filePath("PATCHED.EXE");
+    QString retry_name;
+    AnswerNextDialog<QMessageBox>([&](QMessageBox* confirm) {
+      ClickButton(confirm, QMessageBox::Ok);
+      AnswerNextDialog<QFileDialog>([&](QFileDialog* first) {
+        ChooseFileInAFolderThatGoes(first, failing);
+        const QPointer<QFileDialog> failed(first);
+        PollUntil("the save requester again", DialogDeadlineMs, [&, failed] {
+          auto* const again = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+          if (!again || again == failed || !again->isVisible()) return false;
+          retry_name = again->findChild<QLineEdit*>("fileNameEdit")->text();
+          ChooseFile(again, target);
+          return true;
+        });
+      });
+    });
+    TQtToolkit toolkit;
+    QStringList rows;
+    QString box_text;
+    WhenWaiting(toolkit, [&] {
+      auto* const view = toolkit.MainWindow()->findChild<velkorn::gui::TLogView*>();
+      for (int row = 0; row < view->Model().rowCount(); ++row)
+        rows << view->Model().index(row).data().toString();
+      AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+        ChooseFileInAFolderThatGoes(dialog, failing_log);
+        AnswerNextDialog<QMessageBox>([&](QMessageBox* box) {
+          box_text = box->text();
+          ClickButton(box, QMessageBox::Ok);
+          toolkit.MainWindow()->close();
+        });
+      });
+      view->SaveLog();
+    });
+    QCOMPARE(velkorn::RunProgram(std::vector<std::string>{dir.filePath("demo.pat").toStdString()}, toolkit),
+             0);
+    QVERIFY(rows.size() >= 4);
+    QCOMPARE(
+        rows.mid(rows.size() - 4),
+        QStringList({"WARNING: The patch at line 17 is partially overwritten by the patch at line 22",
+                     "ERROR: cannot write \"" + failing + "\"",
+                     "Reason: Not a directory. Choose another path for \"DEMO.EXE\", or cancel to leave it "
+                     "unsaved.",
+                     "Patched file was saved to \"" + target + "\""}));
+    QCOMPARE(retry_name, QString("DEMO.EXE"));
+    QVERIFY(QFileInfo(target).size() > 0);
+    QCOMPARE(box_text, "ERROR: cannot write \"" + failing_log + "\"\n\nReason: Not a directory.");
   }
 
   void RunsAScriptAndWaitsUntilClosed() {

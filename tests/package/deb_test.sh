@@ -160,7 +160,8 @@ mime_type=$(xmllint --xpath 'string(//*[local-name()="mime-type"]/@type)' \
 desktop_entry() {
   local entry=$root/usr/share/applications/velkorn.desktop out
   out=$(desktop-file-validate "$entry") || fail "$out"
-  ! grep -qE 'error:|warning:' <<<"$out" || fail "$out"
+  # Hints too: two main categories would list Velkorn twice in the menu.
+  ! grep -qE 'error:|warning:|hint:' <<<"$out" || fail "$out"
   grep -qx 'Exec=velkorn %f' "$entry" || fail "Exec is not 'velkorn %f'"
   grep -qx 'Icon=velkorn' "$entry" || fail "Icon is not velkorn"
   grep -q "^MimeType=.*$mime_type;" "$entry" || fail "MimeType does not name '$mime_type'"

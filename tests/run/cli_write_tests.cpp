@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,20 @@ TEST(VelkornCliWrite, OutputEndingInASeparatorIsAFolderMadeWhenMissing) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadBytes(dir.File("build/mod/a.bin")), (std::vector<std::uint8_t>{0, 0}));
   EXPECT_EQ(ReadBytes(dir.File("build/mod/b.bin")), (std::vector<std::uint8_t>{0, 0, 0}));
+}
+
+// A folder given with the system's own separator at its end takes the name
+// with no second separator: "out\\a.bin" on Windows, not "out\\/a.bin".
+TEST(VelkornCliWrite, FolderEndingInTheSystemsSeparatorIsJoinedWithoutAnother) {
+  TTempDir dir;
+  const std::string script = dir.Write("s.pat", "%MAKEFILE a.bin 2\n%DUMP d.bin\n%END\n");
+  dir.Write("out/.keep", "");
+  const std::string out = std::string("out") + static_cast<char>(std::filesystem::path::preferred_separator);
+  const TCliResult result = RunCli({"--no-overlap-check", "-o", out, "--dump-dir", out, script}, dir.Path());
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("note: Patched file was saved to \"" + out + "a.bin\"\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.err, "velkorn-cli: dump written to \"" + out + "d.bin\"\n");
 }
 
 // A failed write says why, and does not count as written: the second file

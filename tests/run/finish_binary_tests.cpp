@@ -132,6 +132,48 @@ TEST_F(TFinishBinary, PathThatCannotBeOpenedIsAnError) {
                 dir.File("missing/dir/out.bin") + "\"\n");
 }
 
+// A desktop window says why the save failed and asks again, starting at the
+// path that failed; the second answer saves or leaves the file unsaved.
+TEST_F(TFinishBinary, FailedSaveIsOfferedAgainWithTheReasonWhereTheToolkitOffersIt) {
+  toolkit.offersSaveRetry = true;
+  const std::string failing = dir.File("missing/dir/out.bin");
+  const struct {
+    std::string second_answer;
+    std::string last_row;
+  } cases[] = {
+      {dir.File("out.bin"), "2|Patched file was saved to \"" + dir.File("out.bin") + "\"\n"},
+      {"", "1|Patched file was NOT saved\n"},
+  };
+  for (const auto& [second_answer, last_row] : cases) {
+    SCOPED_TRACE(second_answer);
+    toolkit.rows.clear();
+    toolkit.dialogs.clear();
+    toolkit.statusTexts.clear();
+    toolkit.confirmAnswers = {false};
+    toolkit.fileAnswers = {failing, second_answer};
+    EXPECT_EQ(Run("%MAKEFILE x 2\n%PATCH 0 $41 $42\n%END\n"),
+              "2|Found end command. Parsing stopped at line 3.\n"
+              "2|2 Byte(s) accessed, 2 Byte(s) modified in \"x\". (mod ratio >= 100.00%)\n"
+              "1|ERROR: cannot write \"" +
+                  failing +
+                  "\"\n"
+                  "2|Reason: No such file or directory. Choose another path for \"x\", or cancel to leave it "
+                  "unsaved.\n" +
+                  last_row);
+    ASSERT_EQ(toolkit.dialogs.size(), 3u);
+    EXPECT_EQ(toolkit.dialogs[2].kind, "save");
+    EXPECT_EQ(toolkit.dialogs[2].prompt, "Save patched file \"x\" as...");
+    EXPECT_EQ(toolkit.dialogs[2].initialPath, failing);
+    const std::string ready = "Ready to write new \"x\"", writing = "Writing new \"x\"...";
+    std::vector<std::string> status = {"Parsing patch script...", "Parsing patch script...", ready, writing,
+                                       ready};
+    if (!second_answer.empty()) status.push_back(writing);
+    status.insert(status.end(), {"Parsing patch script...", "Done."});
+    EXPECT_EQ(toolkit.statusTexts, status);
+  }
+  EXPECT_EQ(ReadText(dir.File("out.bin")), "AB");
+}
+
 TEST_F(TFinishBinary, FailedWriteKeepsTheOldFile) {
   if (!HasResourceLimits()) GTEST_SKIP() << NoResourceLimitsReason();
   const std::string target = dir.Write("target.bin", "old contents");

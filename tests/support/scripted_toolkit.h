@@ -56,11 +56,14 @@ class TScriptedToolkit final : public velkorn::TToolkit {
   void Notify(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   std::string RequestFile(const TFileRequest& request) override;
+  bool OffersSaveRetry() override { return offersSaveRetry; }
 
   // Answers, used in order.
   std::deque<std::string> fileAnswers;
   std::deque<bool> confirmAnswers;
   std::deque<TEvent> events;
+  // Whether a failed save is offered again, as a desktop window does.
+  bool offersSaveRetry = false;
 
   // Records.
   std::string windowTitle;

@@ -11,7 +11,8 @@
 //                      name, or - to keep the one filled in; the question
 //                      whether to replace a file is answered Yes
 //     nosave           cancel the next save requester
-//     open NAME        answer the next open requester with NAME
+//     open NAME        answer the next open requester with NAME (both print
+//                      the file types the requester offers)
 //     done             wait until the status bar says "Done."
 //     rows             print every row as ICON<tab>TEXT (ICON -1 for none)
 //     layout           print the client size, the gadgets and the focus
@@ -164,6 +165,20 @@ HWND FileNameEdit(HWND dialog) {
   return GetDlgItem(dialog, 0x480);
 }
 
+// The file types a requester offers (its "Files of type" box, cmb1).
+void PrintFileTypes(HWND dialog) {
+  HWND types = GetDlgItem(dialog, 0x470);
+  const int count = types ? static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0)) : 0;
+  std::string shown;
+  for (int entry = 0; entry < count; ++entry) {
+    wchar_t text[256] = {};
+    if (SendMessageW(types, CB_GETLBTEXTLEN, static_cast<WPARAM>(entry), 0) >= 256) continue;
+    SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(text));
+    shown += (entry > 0 ? " | " : "") + Narrow(text);
+  }
+  std::printf("types: %s\n", shown.c_str());
+}
+
 HWND SaveRequester() {
   return WaitFor("a save requester", [] {
     return FindDialog([](const std::wstring& title) { return title.starts_with(L"Save "); });
@@ -184,6 +199,7 @@ void AnswerOpen(const std::string& name) {
   });
   HWND edit = WaitFor("the file name box", [dialog] { return FileNameEdit(dialog); });
   std::printf("requester: %s\n", Narrow(TextOf(dialog)).c_str());
+  PrintFileTypes(dialog);
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
   Press(dialog, IDOK);
   WaitFor("the requester to close",
@@ -195,6 +211,7 @@ void AnswerSave(const std::string& name) {
   const std::wstring title = TextOf(dialog);
   HWND edit = WaitFor("the file name box", [dialog] { return FileNameEdit(dialog); });
   std::printf("requester: %s\nfilled in: %s\n", Narrow(title).c_str(), Narrow(TextOf(edit)).c_str());
+  PrintFileTypes(dialog);
   if (name != "-") SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
   Press(dialog, IDOK);
   // Either the requester closes, or it asks whether to replace the file.
@@ -308,6 +325,17 @@ void PrintLayout() {
     const RECT box = InParent(Child(window, gadget.class_name));
     std::printf("%s: %ld,%ld %ldx%ld\n", gadget.label, box.left, box.top, box.right - box.left,
                 box.bottom - box.top);
+  }
+  // The icon of the first row, the gap after it included: the icon strip
+  // scaled to the window's DPI.
+  RECT icon{LVIR_ICON, 0, 0, 0};
+  HWND list = Child(window, WC_LISTVIEWW);
+  if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) {
+    const TRemoteBuffer remote(list, sizeof(icon));
+    remote.Write(&icon, sizeof(icon));
+    SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(remote.Address()));
+    remote.Read(&icon, sizeof(icon));
+    std::printf("icon: %ldx%ld\n", icon.right - icon.left, icon.bottom - icon.top);
   }
   HWND focus = FocusOf(window);
   std::printf("focus: %s \"%s\"\n", focus ? Narrow(ClassOf(focus)).c_str() : "none",
@@ -441,6 +469,13 @@ void PressKey(WORD key) {
 int main(int argc, char** argv) {
   // Line feeds as they are, for the test that reads the output.
   _setmode(_fileno(stdout), _O_BINARY);
+  // Sizes and places in the program's own device pixels: a driver that is
+  // not DPI aware would be shown them scaled to 96 DPI.
+  using TSetAwareness = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  if (const auto set_awareness = reinterpret_cast<TSetAwareness>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"user32"), "SetProcessDpiAwarenessContext")))) {
+    set_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  }
   for (int index = 1; index < argc; ++index) {
     const std::string step = argv[index];
     if (step == "confirm") {

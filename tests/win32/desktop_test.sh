@@ -9,7 +9,10 @@
 # requester's own question whether to replace it) and ends with the close box;
 # the third saves nothing and uses the log: selection, clipboard, tooltip and
 # "Save log as..."; the fourth starts with no argument, opens the script in
-# the open requester, runs it again with F5 and closes with Escape.
+# the open requester, runs it again with F5 and closes with Escape; the
+# fifth saves into a folder where no file can be made (sysfs refuses even
+# root), is told why and asked again, and saves elsewhere; "Save log as..."
+# there gives the reason too. The sixth runs on a monitor scaled to 200 %.
 #
 # Usage: desktop_test.sh WINE VELKORN_EXE DRIVER_EXE DEMO_DIR
 # The test makes a Wine prefix of its own, with its own wineserver: Wine's
@@ -38,7 +41,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-Xvfb -displayfd 3 -screen 0 1024x700x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
+# Room for the window at 200 %.
+Xvfb -displayfd 3 -screen 0 1800x1200x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "desktop test: Xvfb did not start" >&2; exit 1; }
@@ -131,11 +135,13 @@ run confirm save PATCHED.EXE done layout rows resize 400 200 return
 expect_line "box: Check for patches that get overwritten by other patches?"
 expect_line 'requester: Save patched file "DEMO.EXE" as...'
 expect_line "filled in: DEMO.EXE"
+expect_line "types: Executables (*.exe) | All files (*.*)"
 expect_line "status: Done."
 for line in "client: 800x480" "list: 5,5 790x440" "button: 5,450 790x25" \
   "client: 400x200" "list: 5,5 390x160" "button: 5,170 390x25"; do
   expect_line "$line"
 done
+expect_line "icon: 20x16"
 [ "$(grep -cxF 'focus: Button "Close"' "$work/driver.log")" -eq 2 ] || fail "Close did not have the focus at \"Done.\""
 check_rows "$windows_folder\\PATCHED.EXE"
 check_patched "$folder/PATCHED.EXE"
@@ -163,6 +169,7 @@ run confirm nosave done key tab layout key ctrl+a key ctrl+c clipboard tip 3 key
 expect_line "focus: SysListView32 \"\""
 expect_line 'requester: Save log as...'
 expect_line "filled in: velkorn-log.txt"
+expect_line "types: "
 expected_rows "" | sed '$d' | cut -f 2 > "$work/log.txt"
 echo "Patched file was NOT saved" >> "$work/log.txt"
 sed -n 's/^clip: //p' "$work/driver.log" | diff -u "$work/log.txt" - >&2 || fail "the clipboard does not hold every row"
@@ -176,13 +183,53 @@ diff -u "$work/log.txt" "$folder/LOG.TXT" >&2 || fail "the saved log differs fro
 arguments=()
 run open demo.pat confirm nosave done rows key f5 confirm nosave done rows key escape
 expect_line "requester: Open patch script file..."
+expect_line "types: Patch scripts (*.pat) | All files (*.*)"
 [ "$(grep -cxF "1	Patched file was NOT saved" "$work/driver.log")" -eq 2 ] ||
   fail "the script picked in the open requester did not run twice"
 [ "$(grep -cP '^-?\d\t' "$work/driver.log")" -eq 28 ] || fail "the second run did not start on an empty log"
 [ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after Escape"
 
+# 5: the first save fails; the row after the error says why, and the
+# requester comes again at the path that failed.
+if [ -d /sys/kernel ] && ! touch /sys/kernel/velkorn-probe 2> /dev/null; then
+  ln -s /sys/kernel "$folder/locked"
+  arguments=(demo.pat)
+  run confirm save 'locked\DEMO.EXE' save '..\PATCHED.EXE' done rows \
+    key tab key shift+f10 key up key up key return save 'locked\LOG.TXT' confirm close
+  [ "$(grep -cxF 'requester: Save patched file "DEMO.EXE" as...' "$work/driver.log")" -eq 2 ] ||
+    fail "a failed save did not bring the requester back"
+  [ "$(grep -cxF 'filled in: DEMO.EXE' "$work/driver.log")" -eq 2 ] ||
+    fail "the second requester did not start at the failed path"
+  grep -P '^-?\d\t' "$work/driver.log" | tail -n 3 > "$work/rows.txt"
+  cat > "$work/expected.txt" << ROWS
+1	ERROR: cannot write "$windows_folder\locked\DEMO.EXE"
+2	Reason: Permission denied. Choose another path for "DEMO.EXE", or cancel to leave it unsaved.
+2	Patched file was saved to "$windows_folder\PATCHED.EXE"
+ROWS
+  diff -u "$work/expected.txt" "$work/rows.txt" >&2 || fail "a failed save does not say why, or the second try was not saved"
+  check_patched "$folder/PATCHED.EXE"
+  expect_line "box: ERROR: cannot write \"$windows_folder\\locked\\LOG.TXT\""
+  expect_line "Reason: Permission denied."
+  [ "$status" -eq 0 ] || fail "velkorn.exe ended with status $status after the close box"
+  rm "$folder/locked"
+else
+  echo "desktop test: no folder that refuses root here (sysfs); the failed save is not tried" >&2
+fi
+
+# 6: at 192 DPI every size doubles: the window, the margins, the Close
+# button and the icons, scaled from the strip.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f > /dev/null 2>&1
+"$wineserver" -k 2> /dev/null || true
+"$wineserver" -w 2> /dev/null || true
+"$wineserver" -p
+run confirm nosave done layout resize 800 400 close
+for line in "client: 1600x960" "list: 10,10 1580x880" "button: 10,900 1580x50" "icon: 40x32" \
+  "client: 800x400" "list: 10,10 780x320" "button: 10,340 780x50"; do
+  expect_line "$line"
+done
+
 if [ "$failures" -gt 0 ]; then
   echo "desktop test: $failures check(s) failed" >&2
   exit 1
 fi
-echo "desktop test: velkorn.exe ran the demo four times, saved it twice, copied and saved its log"
+echo "desktop test: velkorn.exe ran the demo six times, saved it three times (once after a failed save), copied and saved its log, and scaled to 200 %"

@@ -91,12 +91,4 @@ class TConsoleToolkit final : public TWindowlessToolkit {
   int refusedWrites = 0;
 };
 
-// One row for a reader: the severity's tag ("warning: ", "error: ", "note: ",
-// two spaces for plain rows, four for the messages under an image header),
-// then the text; the lines after the first of a multi-line text are indented
-// to where the text starts. A text that is not UTF-8 is shown as Latin-1;
-// control characters other than tab and line feed are shown as ^X. No line
-// feed at the end.
-std::string FormatPlainRow(const std::string& text, TSeverity severity, bool color);
-
 }  // namespace velkorn::cli

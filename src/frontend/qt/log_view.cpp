@@ -89,7 +89,8 @@ void TLogView::SaveLog() {
   const std::string initial = logFolder.empty() ? "velkorn-log.txt" : logFolder + "/velkorn-log.txt";
   const std::string path = requestFile({TRequestKind::SaveFile, "Save log as...", "", initial, ""});
   if (path.empty()) return;
-  if (!WriteLog(path)) notify("ERROR: cannot write \"" + path + "\"");
+  const TWriteResult result = WriteLog(path);
+  if (!result) notify("ERROR: cannot write \"" + path + "\"\n\nReason: " + WhyNotWritten(result) + ".");
 }
 
 QMenu* TLogView::CreateContextMenu() {

@@ -53,6 +53,8 @@ class TQtToolkit final : public QObject, public TToolkit {
   void Notify(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   std::string RequestFile(const TFileRequest& request) override;
+  // A save that failed is offered again, so another folder can be chosen.
+  bool OffersSaveRetry() override { return true; }
 
   // The widgets behind handles (null for an unknown handle), for the
   // program's own use and for tests.

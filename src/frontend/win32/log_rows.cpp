@@ -22,19 +22,19 @@ std::string_view TLogRows::Text(std::size_t row) const {
   return std::string_view(textBytes).substr(start, end - start);
 }
 
-bool TLogRows::WriteTo(const std::string& path) const {
-  const auto stream = TAtomicFileStream::Create(path);
-  if (!stream) return false;
-  std::string block;
-  for (std::size_t row = 0; row < Count(); ++row) {
-    block += Text(row);
-    block += '\n';
-    if (block.size() >= WriteBlockBytes || row + 1 == Count()) {
-      if (!stream->WriteBlock(block.data(), static_cast<std::int64_t>(block.size()))) return false;
-      block.clear();
+TWriteResult TLogRows::WriteTo(const std::string& path) const {
+  return WriteFileAtomically(path, [this](const TStreamPtr& stream) {
+    std::string block;
+    for (std::size_t row = 0; row < Count(); ++row) {
+      block += Text(row);
+      block += '\n';
+      if (block.size() >= WriteBlockBytes || row + 1 == Count()) {
+        if (!stream->WriteBlock(block.data(), static_cast<std::int64_t>(block.size()))) return false;
+        block.clear();
+      }
     }
-  }
-  return stream->Commit();
+    return true;
+  });
 }
 
 }  // namespace velkorn::win32

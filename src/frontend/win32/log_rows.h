@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_write.h"
 #include "platform/severity.h"
 
 namespace velkorn::win32 {
@@ -26,8 +27,8 @@ class TLogRows {
   // severities; -1 for none.
   int Icon(std::size_t row) const { return SeverityNumber(rowSeverities[row]); }
   // Every row, each ending in a line feed, to the path; the file is replaced
-  // only when all of it was written. False when it could not be written.
-  bool WriteTo(const std::string& path) const;
+  // only when all of it was written.
+  TWriteResult WriteTo(const std::string& path) const;
 
  private:
   std::string textBytes;

@@ -10,8 +10,8 @@
 
 #include "app/entry.h"
 #include "app/licence.h"
-#include "frontend/win32/wide_text.h"
 #include "frontend/win32/win32_toolkit.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ void ShowText(const std::string& text) {
   DWORD mode = 0, written = 0;
   if (output && output != INVALID_HANDLE_VALUE) {
     if (GetConsoleMode(output, &mode)) {
-      const std::wstring wide = velkorn::win32::Widen(text);
+      const std::wstring wide = velkorn::Widen(text);
       if (WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) return;
     } else if (WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
       return;
     }
   }
-  MessageBoxW(nullptr, velkorn::win32::Widen(text).c_str(), L"velkorn", MB_OK | MB_ICONINFORMATION);
+  MessageBoxW(nullptr, velkorn::Widen(text).c_str(), L"velkorn", MB_OK | MB_ICONINFORMATION);
 }
 
 // The arguments after the program name, as UTF-8.
@@ -41,7 +41,7 @@ std::vector<std::string> Arguments() {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!wide) return arguments;
-  for (int index = 1; index < count; ++index) arguments.push_back(velkorn::win32::Narrow(wide[index]));
+  for (int index = 1; index < count; ++index) arguments.push_back(velkorn::Narrow(wide[index]));
   LocalFree(wide);
   return arguments;
 }

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
-#include "frontend/win32/wide_text.h"
+#include "frontend/win32/dpi.h"
 #include "platform/filesystem.h"
 #include "platform/pixmap.h"
+#include "platform/wide_text.h"
 
 namespace velkorn::win32 {
 
@@ -16,8 +17,6 @@ constexpr const wchar_t* WindowClassName = L"VelkornLogWindow";
 constexpr std::uint64_t RepaintIntervalMs = 50;
 // The longest path a requester returns (the system's limit for wide paths).
 constexpr std::size_t RequesterPathChars = 32768;
-// Commands of the list's context menu.
-enum : UINT { CopyCommand = 1, SaveLogCommand = 2, RunAgainCommand = 3 };
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -40,34 +39,10 @@ void RegisterWindowClass(WNDPROC procedure) {
   RegisterClassExW(&window_class);  // fails harmlessly when a second toolkit registers it again
 }
 
-// A row as one line of the list: line breaks and tabs show as spaces.
-std::wstring OneLine(std::wstring text) {
-  std::replace_if(
-      text.begin(), text.end(), [](wchar_t c) { return c == L'\n' || c == L'\r' || c == L'\t'; }, L' ');
-  return text;
-}
-
-// Line feeds as CR LF, the form Windows programs expect in pasted text and
-// tooltips.
-std::wstring WithCrLf(const std::wstring& text) {
-  std::wstring converted;
-  converted.reserve(text.size());
-  for (const wchar_t c : text) {
-    if (c == L'\n' && (converted.empty() || converted.back() != L'\r')) converted += L'\r';
-    converted += c;
-  }
-  return converted;
-}
-
-void CopyTruncated(const std::wstring& text, wchar_t* buffer, int capacity) {
-  if (!buffer || capacity <= 0) return;
-  lstrcpynW(buffer, text.c_str(), capacity);
-}
-
 // A requester filter in the Qt form ("Scripts (*.pat *.txt);;All (*)") or a
 // bare pattern list ("*.pat") as the "description\0patterns\0...\0\0" list
 // of the common dialogs; empty when there is no filter.
-std::wstring DialogFilter(const std::string& filter) {
+std::wstring FilterList(const std::string& filter) {
   if (filter.empty()) return {};
   std::wstring result;
   std::size_t start = 0;
@@ -89,32 +64,24 @@ std::wstring DialogFilter(const std::string& filter) {
   return result + L'\0';
 }
 
-// A 32-bit top-down bitmap of the pixmap, alpha premultiplied as the image
-// list draws it; null when it cannot be made.
-HBITMAP ToBitmap(const TPixmap& pixmap) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = pixmap.Width();
-  info.bmiHeader.biHeight = -pixmap.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap || !bits) return bitmap;
-  auto* pixels = static_cast<std::uint8_t*>(bits);
-  for (int y = 0; y < pixmap.Height(); ++y) {
-    for (int x = 0; x < pixmap.Width(); ++x) {
-      const std::uint32_t colour = pixmap.GetPixel(x, y);
-      const std::uint32_t alpha = colour >> 24;
-      std::uint8_t* pixel = pixels + (static_cast<std::size_t>(y) * pixmap.Width() + x) * 4;
-      pixel[0] = static_cast<std::uint8_t>((colour & 0xFF) * alpha / 255);
-      pixel[1] = static_cast<std::uint8_t>(((colour >> 8) & 0xFF) * alpha / 255);
-      pixel[2] = static_cast<std::uint8_t>(((colour >> 16) & 0xFF) * alpha / 255);
-      pixel[3] = static_cast<std::uint8_t>(alpha);
-    }
+bool EndsWithExe(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return extension == ".exe";
+}
+
+// The file types a requester offers: the request's own, else what a Windows
+// user expects for a patch script or a patched executable (every file stays
+// a choice); empty for all files.
+std::wstring DialogFilter(const TFileRequest& request) {
+  if (!request.filter.empty()) return FilterList(request.filter);
+  if (request.kind == TRequestKind::OpenScript) return FilterList("Patch scripts (*.pat);;All files (*.*)");
+  if (request.kind == TRequestKind::SaveFile && EndsWithExe(request.initialPath)) {
+    return FilterList("Executables (*.exe);;All files (*.*)");
   }
-  return bitmap;
+  return {};
 }
 
 }  // namespace
@@ -124,11 +91,6 @@ TWin32Toolkit::TWin32Toolkit() {
                                 ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   RegisterWindowClass(&TWin32Toolkit::WindowProc);
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof(metrics);
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-    font = CreateFontIndirectW(&metrics.lfMessageFont);
-  }
   lastRepaint = GetTickCount64();
 }
 
@@ -139,8 +101,11 @@ TWin32Toolkit::~TWin32Toolkit() {
       DestroyWindow(record.hwnd);
     }
   }
-  if (imageList) ImageList_Destroy(imageList);
-  if (font) DeleteObject(font);
+  // The lists go after their windows, whose subclass procedures use them.
+  for (auto& [handle, record] : gadgets) {
+    record.list.reset();
+    if (record.font) DeleteObject(record.font);
+  }
 }
 
 TGadget TWin32Toolkit::Register(TGadgetRecord record) {
@@ -183,12 +148,15 @@ TGadget TWin32Toolkit::CreateWindow(const std::string& title, int /*x*/, int /*y
   TGadgetRecord record;
   record.kind = TKind::Window;
   record.hwnd = hwnd;
+  record.dpi = WindowDpi(hwnd);
+  record.font = CreateMessageFont(record.dpi);
   record.statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0,
                                      0, 0, 0, hwnd, nullptr, Instance(), nullptr);
-  if (font && record.statusBar)
-    SendMessageW(record.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (record.font && record.statusBar)
+    SendMessageW(record.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(record.font), FALSE);
   if (record.statusBar) SendMessageW(record.statusBar, WM_SIZE, 0, 0);
   const int status_height = StatusBarHeight(record);
+  const UINT dpi = record.dpi;
   Register(std::move(record));
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   // A script dropped on the window runs there.
@@ -196,15 +164,16 @@ TGadget TWin32Toolkit::CreateWindow(const std::string& title, int /*x*/, int /*y
 
   // The size is the client area above the status bar; the frame goes around
   // it, and that inner part is what is centred on the work area.
-  RECT frame{0, 0, client_width, client_height + status_height};
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
+  const int width = ToDevice(client_width, dpi), height = ToDevice(client_height, dpi);
+  RECT frame{0, 0, width, height + status_height};
+  AdjustFrame(frame, style, dpi);
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
   if (GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor))
     work = monitor.rcWork;
-  const int inner_x = work.left + (work.right - work.left - client_width) / 2;
-  const int inner_y = work.top + (work.bottom - work.top - client_height - status_height) / 2;
+  const int inner_x = work.left + (work.right - work.left - width) / 2;
+  const int inner_y = work.top + (work.bottom - work.top - height - status_height) / 2;
   // Never with the title bar above or left of the work area.
   const int x = std::max(inner_x + static_cast<int>(frame.left), static_cast<int>(work.left));
   const int y = std::max(inner_y + static_cast<int>(frame.top), static_cast<int>(work.top));
@@ -220,42 +189,40 @@ int TWin32Toolkit::ClientWidth(TGadget window) {
   const TGadgetRecord* record = Find(window, TKind::Window);
   RECT client{};
   if (!record || !GetClientRect(record->hwnd, &client)) return 0;
-  return client.right - client.left;
+  return FromDevice(client.right - client.left, record->dpi);
 }
 
 int TWin32Toolkit::ClientHeight(TGadget window) {
   const TGadgetRecord* record = Find(window, TKind::Window);
   RECT client{};
   if (!record || !GetClientRect(record->hwnd, &client)) return 0;
-  return std::max(static_cast<int>(client.bottom - client.top) - StatusBarHeight(*record), 0);
+  return FromDevice(std::max(static_cast<int>(client.bottom - client.top) - StatusBarHeight(*record), 0),
+                    record->dpi);
 }
 
 TGadget TWin32Toolkit::CreateListBox(TGadget parent, int x, int y, int width, int height) {
   const TGadgetRecord* window = Find(parent, TKind::Window);
   if (!window) return 0;
   const TGadget handle = nextGadget;
-  // Owner data: the view keeps no rows of its own and asks for the ones it
-  // draws. No column header: the one column is the row.
-  HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
-                                  LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
-                              x, y, width, height, window->hwnd,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(handle)), Instance(), nullptr);
+  const UINT dpi = window->dpi;
+  TLogList::TActions actions;
+  actions.requestFile = [this](const TFileRequest& request) { return RequestFile(request); };
+  actions.notify = [this](const std::string& text) { Notify(text); };
+  actions.runAgain = [this, parent] { Post({TEventKind::RunScript, parent}); };
+  actions.selectionChanged = [this, handle] {
+    // One event for a burst: selecting all rows may report each of them.
+    if (events.empty() || events.back().kind != TEventKind::Other || events.back().source != handle) {
+      Post({TEventKind::Other, handle});
+    }
+  };
+  const RECT box{ToDevice(x, dpi), ToDevice(y, dpi), ToDevice(x + width, dpi), ToDevice(y + height, dpi)};
+  std::unique_ptr<TLogList> list = TLogList::Create(window->hwnd, handle, box, window->font, dpi, actions);
   if (!list) return 0;
-  if (font) SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-  LVCOLUMNW column{};
-  column.mask = LVCF_WIDTH;
-  column.cx = width;
-  ListView_InsertColumn(list, 0, &column);
   TGadgetRecord record;
   record.kind = TKind::ListBox;
-  record.hwnd = list;
+  record.hwnd = list->Handle();
   record.window = parent;
-  record.rows = std::make_unique<TLogRows>();
-  record.tip = CreateRowTip(list);
-  SetWindowSubclass(list, &TWin32Toolkit::ListProc, 1, reinterpret_cast<DWORD_PTR>(this));
-  FitColumn(record);
+  record.list = std::move(list);
   return Register(std::move(record));
 }
 
@@ -264,11 +231,14 @@ TGadget TWin32Toolkit::CreateButton(TGadget parent, const std::string& text, int
   const TGadgetRecord* window = Find(parent, TKind::Window);
   if (!window) return 0;
   const TGadget handle = nextGadget;
-  HWND button = CreateWindowExW(
-      0, L"BUTTON", Widen(text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x, y, width,
-      height, window->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(handle)), Instance(), nullptr);
+  const UINT dpi = window->dpi;
+  HWND button =
+      CreateWindowExW(0, L"BUTTON", Widen(text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                      ToDevice(x, dpi), ToDevice(y, dpi), ToDevice(x + width, dpi) - ToDevice(x, dpi),
+                      ToDevice(y + height, dpi) - ToDevice(y, dpi), window->hwnd,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(handle)), Instance(), nullptr);
   if (!button) return 0;
-  if (font) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (window->font) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(window->font), FALSE);
   SetWindowSubclass(button, &TWin32Toolkit::ButtonProc, 1, 0);
   TGadgetRecord record;
   record.kind = TKind::Button;
@@ -278,77 +248,64 @@ TGadget TWin32Toolkit::CreateButton(TGadget parent, const std::string& text, int
 }
 
 void TWin32Toolkit::ClearRows(TGadget listbox) {
-  TGadgetRecord* list = Find(listbox, TKind::ListBox);
-  if (!list) return;
-  HideRowTip(*list);
-  list->rows = std::make_unique<TLogRows>();
-  list->shownRows = 0;
-  ListView_SetItemCountEx(list->hwnd, 0, 0);
+  if (TLogList* list = List(listbox)) list->Clear();
 }
 
-void TWin32Toolkit::RunStarted(const std::string& script) { logFolder = DirectoryPart(AbsolutePath(script)); }
+void TWin32Toolkit::RunStarted(const std::string& script) {
+  for (auto& [handle, record] : gadgets) {
+    if (record.list) record.list->SetLogFolder(DirectoryPart(AbsolutePath(script)));
+  }
+}
 
 void TWin32Toolkit::SetAnchors(TGadget gadget, unsigned anchors) {
   const auto found = gadgets.find(gadget);
   if (found == gadgets.end() || found->second.kind == TKind::Window) return;
   TGadgetRecord& record = found->second;
-  HWND parent = GetParent(record.hwnd);
-  RECT box{};
+  const TGadgetRecord* window = Find(record.window, TKind::Window);
+  if (!window) return;
+  RECT box{}, client{};
   GetWindowRect(record.hwnd, &box);
-  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
-  const int client_width = ClientWidth(record.window), client_height = ClientHeight(record.window);
+  MapWindowPoints(nullptr, GetParent(record.hwnd), reinterpret_cast<POINT*>(&box), 2);
+  GetClientRect(window->hwnd, &client);
+  const int client_width = client.right, client_height = client.bottom - StatusBarHeight(*window);
+  const UINT dpi = window->dpi;
   record.anchoring = {anchors,
-                      box.left,
-                      box.top,
-                      client_width - box.right,
-                      client_height - box.bottom,
-                      box.right - box.left,
-                      box.bottom - box.top};
+                      FromDevice(box.left, dpi),
+                      FromDevice(box.top, dpi),
+                      FromDevice(client_width - box.right, dpi),
+                      FromDevice(client_height - box.bottom, dpi),
+                      FromDevice(box.right - box.left, dpi),
+                      FromDevice(box.bottom - box.top, dpi)};
 }
 
 void TWin32Toolkit::Arrange(TGadget window) {
-  const int client_width = ClientWidth(window), client_height = ClientHeight(window);
-  for (auto& [handle, record] : gadgets) {
-    if (record.kind == TKind::Window || record.window != window || record.anchoring.anchors == 0) continue;
-    const TGadgetBox box = PlaceAnchored(record.anchoring, client_width, client_height);
-    SetWindowPos(record.hwnd, nullptr, box.x, box.y, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (record.kind == TKind::ListBox) FitColumn(record);
-  }
-}
-
-void TWin32Toolkit::FitColumn(const TGadgetRecord& list) const {
-  // The one column spans the view, less a vertical scroll bar that may come.
+  const TGadgetRecord* record = Find(window, TKind::Window);
   RECT client{};
-  GetClientRect(list.hwnd, &client);
-  const LONG_PTR style = GetWindowLongPtrW(list.hwnd, GWL_STYLE);
-  const int scroll_bar = (style & WS_VSCROLL) != 0 ? 0 : GetSystemMetrics(SM_CXVSCROLL);
-  ListView_SetColumnWidth(list.hwnd, 0,
-                          std::max(static_cast<int>(client.right - client.left) - scroll_bar, 0));
+  if (!record || !GetClientRect(record->hwnd, &client)) return;
+  const int client_width = client.right, client_height = client.bottom - StatusBarHeight(*record);
+  const UINT dpi = record->dpi;
+  for (auto& [handle, gadget] : gadgets) {
+    if (gadget.kind == TKind::Window || gadget.window != window || gadget.anchoring.anchors == 0) continue;
+    // In device pixels, so the margins are the same on every side.
+    const TAnchoring& a = gadget.anchoring;
+    const TGadgetBox box =
+        PlaceAnchored({a.anchors, ToDevice(a.left, dpi), ToDevice(a.top, dpi), ToDevice(a.right, dpi),
+                       ToDevice(a.bottom, dpi), ToDevice(a.width, dpi), ToDevice(a.height, dpi)},
+                      client_width, client_height);
+    SetWindowPos(gadget.hwnd, nullptr, box.x, box.y, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (gadget.list) gadget.list->FitColumn();
+  }
 }
 
 void TWin32Toolkit::SetIconStrip(TGadget listbox, const std::string& url) {
-  const TGadgetRecord* list = Find(listbox, TKind::ListBox);
-  if (!list) return;
   // Through the program's own pixmap loaders (its PNG decoder).
-  const TPixmapPtr strip = velkorn::LoadPixmap(url);
-  if (!strip || strip->Height() <= 0 || strip->Width() < strip->Height()) return;
-  const int side = strip->Height();
-  HIMAGELIST icons = ImageList_Create(side, side, ILC_COLOR32, strip->Width() / side, 0);
-  if (!icons) return;
-  if (HBITMAP bitmap = ToBitmap(*strip)) {
-    ImageList_Add(icons, bitmap, nullptr);  // cut into side x side icons from the left
-    DeleteObject(bitmap);
-  }
-  ListView_SetImageList(list->hwnd, icons, LVSIL_SMALL);
-  if (imageList) ImageList_Destroy(imageList);
-  imageList = icons;
-  InvalidateRect(list->hwnd, nullptr, TRUE);
+  if (TLogList* list = List(listbox)) list->SetIconStrip(velkorn::LoadPixmap(url));
 }
 
 void TWin32Toolkit::AddRow(TGadget listbox, const std::string& text, TSeverity severity) {
-  TGadgetRecord* list = Find(listbox, TKind::ListBox);
+  TLogList* list = List(listbox);
   if (!list) return;
-  list->rows->Append(text, severity);
+  list->Append(text, severity);
   KeepResponsive();
 }
 
@@ -379,30 +336,14 @@ void TWin32Toolkit::SetFocus(TGadget gadget) {
   ::SetFocus(found->second.hwnd);
 }
 
-const TLogRows* TWin32Toolkit::Rows(TGadget listbox) const {
-  const TGadgetRecord* list = Find(listbox, TKind::ListBox);
-  return list ? list->rows.get() : nullptr;
-}
-
-int TWin32Toolkit::ShownRows(TGadget listbox) const {
-  const TGadgetRecord* list = Find(listbox, TKind::ListBox);
-  return list ? ListView_GetItemCount(list->hwnd) : 0;
+TLogList* TWin32Toolkit::List(TGadget listbox) const {
+  const TGadgetRecord* record = Find(listbox, TKind::ListBox);
+  return record ? record->list.get() : nullptr;
 }
 
 void TWin32Toolkit::PublishRows() {
   for (auto& [handle, record] : gadgets) {
-    if (record.kind != TKind::ListBox) continue;
-    const int stored = static_cast<int>(record.rows->Count());
-    if (stored == record.shownRows) continue;
-    // A list showing its last row follows the new ones; one scrolled away
-    // stays where it is.
-    const bool following =
-        record.shownRows == 0 ||
-        ListView_GetTopIndex(record.hwnd) + ListView_GetCountPerPage(record.hwnd) >= record.shownRows;
-    // One call for the whole burst.
-    ListView_SetItemCountEx(record.hwnd, stored, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-    record.shownRows = stored;
-    if (following) ListView_EnsureVisible(record.hwnd, stored - 1, FALSE);
+    if (record.list) record.list->Publish();
   }
 }
 
@@ -523,7 +464,7 @@ std::string TWin32Toolkit::AskForFile(const TFileRequest& request) {
     }
   }
   const std::wstring title = Widen(request.prompt);
-  const std::wstring filter = DialogFilter(request.filter);
+  const std::wstring filter = DialogFilter(request);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = DialogOwner();
@@ -540,183 +481,6 @@ std::string TWin32Toolkit::AskForFile(const TFileRequest& request) {
   const BOOL chosen = request.IsSave() ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
   if (!chosen) return {};
   return Narrow(path.data());
-}
-
-std::vector<std::size_t> TWin32Toolkit::SelectedRows(const TGadgetRecord& list) const {
-  std::vector<std::size_t> rows;
-  const int selected = ListView_GetSelectedCount(list.hwnd);
-  if (selected <= 0) return rows;
-  rows.reserve(static_cast<std::size_t>(selected));
-  if (selected == list.shownRows) {
-    // Everything (Ctrl+A): no need to ask the view row by row.
-    for (int row = 0; row < selected; ++row) rows.push_back(static_cast<std::size_t>(row));
-    return rows;
-  }
-  for (int row = ListView_GetNextItem(list.hwnd, -1, LVNI_SELECTED); row >= 0;
-       row = ListView_GetNextItem(list.hwnd, row, LVNI_SELECTED)) {
-    rows.push_back(static_cast<std::size_t>(row));
-  }
-  return rows;
-}
-
-std::string TWin32Toolkit::SelectedText(TGadget listbox) const {
-  const TGadgetRecord* list = Find(listbox, TKind::ListBox);
-  if (!list) return {};
-  const std::vector<std::size_t> rows = SelectedRows(*list);
-  std::string text;
-  for (const std::size_t row : rows) {
-    if (row != rows.front()) text += '\n';
-    text += list->rows->Text(row);
-  }
-  return text;
-}
-
-void TWin32Toolkit::CopySelection(TGadget listbox) {
-  const TGadgetRecord* list = Find(listbox, TKind::ListBox);
-  if (!list) return;
-  const std::vector<std::size_t> rows = SelectedRows(*list);
-  if (rows.empty()) return;
-  // Each row decoded on its own: one Latin-1 row leaves the others UTF-8.
-  std::wstring text;
-  for (const std::size_t row : rows) {
-    if (row != rows.front()) text += L"\r\n";
-    text += WithCrLf(DecodeRowText(list->rows->Text(row)));
-  }
-  if (!OpenClipboard(GetAncestor(list->hwnd, GA_ROOT))) return;
-  EmptyClipboard();
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* target = GlobalLock(memory)) {
-      std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(target));
-      GlobalUnlock(memory);
-      if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
-    } else {
-      GlobalFree(memory);
-    }
-  }
-  CloseClipboard();
-}
-
-void TWin32Toolkit::SaveLog(TGadget listbox) {
-  const TGadgetRecord* list = Find(listbox, TKind::ListBox);
-  if (!list) return;
-  const std::string path =
-      RequestFile({TRequestKind::SaveFile, "Save log as...", "",
-                   logFolder.empty() ? "velkorn-log.txt" : logFolder + "\\velkorn-log.txt", ""});
-  if (path.empty()) return;
-  if (!list->rows->WriteTo(path)) Notify("ERROR: cannot write \"" + path + "\"");
-}
-
-void TWin32Toolkit::ShowContextMenu(TGadget listbox, LPARAM position) {
-  const TGadgetRecord* list = Find(listbox, TKind::ListBox);
-  if (!list) return;
-  POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-  if (position == -1) {
-    // From the keyboard (Shift+F10, the menu key): at the focused row.
-    RECT box{0, 0, 0, 0};
-    const int focused = ListView_GetNextItem(list->hwnd, -1, LVNI_FOCUSED);
-    if (focused >= 0) ListView_GetItemRect(list->hwnd, focused, &box, LVIR_LABEL);
-    at = POINT{box.left + 4, box.bottom};
-    ClientToScreen(list->hwnd, &at);
-  }
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return;
-  const bool selection = ListView_GetSelectedCount(list->hwnd) > 0;
-  AppendMenuW(menu, MF_STRING | (selection ? MF_ENABLED : MF_GRAYED), CopyCommand, L"Copy\tCtrl+C");
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING | (list->rows->Count() > 0 ? MF_ENABLED : MF_GRAYED), SaveLogCommand,
-              L"Save log as...");
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, RunAgainCommand, L"Run again\tF5");
-  const UINT command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0,
-                                                        GetAncestor(list->hwnd, GA_ROOT), nullptr));
-  DestroyMenu(menu);
-  if (command == CopyCommand) CopySelection(listbox);
-  if (command == SaveLogCommand) SaveLog(listbox);
-  if (command == RunAgainCommand) Post({TEventKind::RunScript, list->window});
-}
-
-HWND TWin32Toolkit::CreateRowTip(HWND list) {
-  // A tracking tooltip of its own rather than the list view's info tips, so
-  // it shows the whole row wherever the list view has no tips of its own.
-  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, list, nullptr,
-                             Instance(), nullptr);
-  if (!tip) return nullptr;
-  if (font) SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-  tool.hwnd = list;
-  tool.uId = 1;
-  tool.lpszText = const_cast<wchar_t*>(L"");
-  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  // Long rows wrap rather than running off the screen.
-  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 600);
-  return tip;
-}
-
-void TWin32Toolkit::ShowRowTip(TGadgetRecord& list, POINT at) {
-  LVHITTESTINFO hit{};
-  hit.pt = at;
-  const int row = ListView_HitTest(list.hwnd, &hit);
-  if (row == list.tipRow) return;
-  HideRowTip(list);
-  if (!list.tip || row < 0 || static_cast<std::size_t>(row) >= list.rows->Count()) return;
-  const std::wstring text = WithCrLf(DecodeRowText(list.rows->Text(static_cast<std::size_t>(row))));
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  tool.hwnd = list.hwnd;
-  tool.uId = 1;
-  tool.lpszText = const_cast<wchar_t*>(text.c_str());
-  SendMessageW(list.tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  POINT screen{at.x + 12, at.y + 20};  // below the pointer, clear of it
-  ClientToScreen(list.hwnd, &screen);
-  SendMessageW(list.tip, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x, screen.y));
-  SendMessageW(list.tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
-  list.tipRow = row;
-}
-
-void TWin32Toolkit::HideRowTip(TGadgetRecord& list) {
-  if (list.tipRow < 0 || !list.tip) return;
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  tool.hwnd = list.hwnd;
-  tool.uId = 1;
-  SendMessageW(list.tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
-  list.tipRow = -1;
-}
-
-LRESULT CALLBACK TWin32Toolkit::ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
-                                         UINT_PTR /*id*/, DWORD_PTR data) {
-  auto* toolkit = reinterpret_cast<TWin32Toolkit*>(data);
-  TGadgetRecord* list = toolkit->Find(static_cast<TGadget>(GetDlgCtrlID(hwnd)), TKind::ListBox);
-  if (list && list->hwnd == hwnd) {
-    switch (message) {
-      case WM_MOUSEMOVE: {
-        // The tip follows the row under the pointer once it rests there.
-        LVHITTESTINFO hit{};
-        hit.pt = POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-        if (ListView_HitTest(hwnd, &hit) != list->tipRow) toolkit->HideRowTip(*list);
-        TRACKMOUSEEVENT track{sizeof(track), TME_HOVER | TME_LEAVE, hwnd, HOVER_DEFAULT};
-        TrackMouseEvent(&track);
-        break;
-      }
-      case WM_MOUSEHOVER:
-        toolkit->ShowRowTip(*list,
-                            POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
-        break;
-      case WM_MOUSELEAVE:
-      case WM_LBUTTONDOWN:
-      case WM_RBUTTONDOWN:
-      case WM_MOUSEWHEEL:
-      case WM_KEYDOWN:
-      case WM_KILLFOCUS: toolkit->HideRowTip(*list); break;
-      default: break;
-    }
-  }
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &TWin32Toolkit::ListProc, 1);
-  return DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
 LRESULT CALLBACK TWin32Toolkit::ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
@@ -792,66 +556,56 @@ LRESULT TWin32Toolkit::HandleMessage(TGadget window, HWND hwnd, UINT message, WP
       }
       break;
     case WM_CONTEXTMENU: {
-      const auto list = static_cast<TGadget>(GetDlgCtrlID(reinterpret_cast<HWND>(wparam)));
-      if (Find(list, TKind::ListBox)) {
-        ShowContextMenu(list, lparam);
+      const auto listbox = static_cast<TGadget>(GetDlgCtrlID(reinterpret_cast<HWND>(wparam)));
+      if (TLogList* list = List(listbox); list && list->Handle() == reinterpret_cast<HWND>(wparam)) {
+        list->ShowContextMenu(lparam);
         return 0;
       }
       break;
     }
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lparam);
-      if (TGadgetRecord* list = Find(static_cast<TGadget>(header->idFrom), TKind::ListBox)) {
-        if (list->hwnd == header->hwndFrom) return HandleListNotify(*list, header);
+      if (TLogList* list = List(static_cast<TGadget>(header->idFrom));
+          list && list->Handle() == header->hwndFrom) {
+        return list->HandleNotify(header);
       }
       break;
     }
+    case WM_DPICHANGED:
+      if (record) {
+        ChangeDpi(*record, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+        return 0;
+      }
+      break;
     default: break;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-LRESULT TWin32Toolkit::HandleListNotify(TGadgetRecord& list, NMHDR* header) {
-  const auto handle = static_cast<TGadget>(header->idFrom);
-  switch (header->code) {
-    case LVN_GETDISPINFOW: {
-      LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
-      if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= list.rows->Count()) return 0;
-      const auto row = static_cast<std::size_t>(item.iItem);
-      if ((item.mask & LVIF_TEXT) != 0) {
-        CopyTruncated(OneLine(DecodeRowText(list.rows->Text(row))), item.pszText, item.cchTextMax);
-      }
-      if ((item.mask & LVIF_IMAGE) != 0) {
-        const int icon = list.rows->Icon(row);
-        item.iImage =
-            icon >= 0 && imageList && icon < ImageList_GetImageCount(imageList) ? icon : I_IMAGENONE;
-      }
-      return 0;
+void TWin32Toolkit::ChangeDpi(TGadgetRecord& window, UINT dpi, const RECT& suggested) {
+  window.dpi = dpi;
+  HFONT font = CreateMessageFont(dpi);
+  for (auto& [handle, gadget] : gadgets) {
+    if (gadget.kind == TKind::Window || gadget.window != window.window) continue;
+    if (gadget.list) {
+      gadget.list->SetDpi(dpi, font);
+    } else if (font) {
+      SendMessageW(gadget.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
-    case LVN_KEYDOWN: {
-      const WORD key = reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey;
-      if (GetKeyState(VK_CONTROL) < 0 && key == 'A') {
-        // Without redrawing on the way: a list view that selects row by row
-        // (Wine's) would otherwise repaint for each of a million rows.
-        SendMessageW(list.hwnd, WM_SETREDRAW, FALSE, 0);
-        ListView_SetItemState(list.hwnd, -1, LVIS_SELECTED, LVIS_SELECTED);
-        SendMessageW(list.hwnd, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(list.hwnd, nullptr, TRUE);
-      } else if (GetKeyState(VK_CONTROL) < 0 && (key == 'C' || key == VK_INSERT)) {
-        CopySelection(handle);
-      }
-      return 0;
-    }
-    case LVN_ITEMCHANGED:
-    case LVN_ODSTATECHANGED:
-    case NM_CLICK:
-      // One event for a burst: selecting all rows may report each of them.
-      if (events.empty() || events.back().kind != TEventKind::Other || events.back().source != handle) {
-        Post({TEventKind::Other, handle});
-      }
-      return 0;
-    default: return 0;
   }
+  if (window.statusBar) {
+    if (font) SendMessageW(window.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(window.statusBar, WM_SIZE, 0, 0);
+  }
+  if (font) {
+    if (window.font) DeleteObject(window.font);
+    window.font = font;
+  }
+  // The system's suggestion keeps the window's size in the new scale; the
+  // WM_SIZE it brings places the gadgets.
+  SetWindowPos(window.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  Arrange(window.window);
 }
 
 }  // namespace velkorn::win32

@@ -4,9 +4,9 @@
 // The toolkit on the Win32 API. Gadgets are child windows named by handles
 // (the handle is also the control ID); the events the patcher waits for are
 // queued by the window procedure and handed out by WaitEvent, which runs the
-// message loop until one is there. The list box is a virtual list view: it
-// asks for the rows it shows, so a million rows stay quick. Requesters and
-// message boxes are the system's modal dialogs.
+// message loop until one is there. The list box is a TLogList. Requesters
+// and message boxes are the system's modal dialogs. Positions and sizes
+// are pixels at 96 DPI, scaled to the DPI of the window's monitor.
 
 #include "frontend/win32/win32_api.h"
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/win32/log_rows.h"
+#include "frontend/win32/log_list.h"
 #include "platform/toolkit.h"
 
 namespace velkorn::win32 {
@@ -49,21 +49,15 @@ class TWin32Toolkit final : public TToolkit {
   void Notify(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   std::string RequestFile(const TFileRequest& request) override;
+  // A save that failed is offered again, so another folder can be chosen.
+  bool OffersSaveRetry() override { return true; }
 
   // The window behind a handle (null for an unknown one), for the program's
   // own use and for tests.
   HWND Handle(TGadget gadget) const;
   std::string StatusText(TGadget window) const;
-  // The rows of a list box, every row added so far; null for no list box.
-  const TLogRows* Rows(TGadget listbox) const;
-  // The rows the list view knows of (rows reach it in bursts).
-  int ShownRows(TGadget listbox) const;
-  // The selected rows in row order, their texts as reported, one line each.
-  std::string SelectedText(TGadget listbox) const;
-  void CopySelection(TGadget listbox);
-  // Asks for a path (the requester asks before replacing a file) and writes
-  // every row there, atomically; a failure is reported in a box.
-  void SaveLog(TGadget listbox);
+  // The log list of a list box; null for no list box.
+  TLogList* List(TGadget listbox) const;
 
  private:
   enum class TKind { Window, ListBox, Button };
@@ -71,41 +65,30 @@ class TWin32Toolkit final : public TToolkit {
     TKind kind = TKind::Window;
     HWND hwnd = nullptr;
     TGadget window = 0;  // the window a child belongs to; its own handle for a window
-    // Windows: the status bar and the child that last had the focus.
+    // Windows: the status bar, the child that last had the focus, the DPI
+    // of the monitor and the font at that DPI (the children use it too).
     HWND statusBar = nullptr;
     HWND lastFocus = nullptr;
-    // List boxes: the rows and how many of them the view was told of.
-    std::unique_ptr<TLogRows> rows;
-    int shownRows = 0;
-    // The tooltip with the whole text of the row under the pointer, and
-    // that row (-1 while it is hidden).
-    HWND tip = nullptr;
-    int tipRow = -1;
-    // Anchoring: the edges and the distances to them when it was set.
+    UINT dpi = 96;
+    HFONT font = nullptr;
+    // List boxes.
+    std::unique_ptr<TLogList> list;
+    // Anchoring: the edges and the distances to them when it was set, at 96 DPI.
     TAnchoring anchoring;
   };
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
-                                   DWORD_PTR data);
   static LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                      DWORD_PTR data);
   LRESULT HandleMessage(TGadget window, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT HandleListNotify(TGadgetRecord& list, NMHDR* header);
-  void ShowContextMenu(TGadget listbox, LPARAM position);
-  // The selected rows in row order.
-  std::vector<std::size_t> SelectedRows(const TGadgetRecord& list) const;
-  HWND CreateRowTip(HWND list);
-  // Shows the tip of the row at the point (client coordinates of the list).
-  void ShowRowTip(TGadgetRecord& list, POINT at);
-  void HideRowTip(TGadgetRecord& list);
+  // The window moved to a monitor of another scale: new font, new sizes.
+  void ChangeDpi(TGadgetRecord& window, UINT dpi, const RECT& suggested);
 
   TGadget Register(TGadgetRecord record);
   TGadgetRecord* Find(TGadget gadget, TKind kind);
   const TGadgetRecord* Find(TGadget gadget, TKind kind) const;
   int StatusBarHeight(const TGadgetRecord& window) const;
   void Arrange(TGadget window);
-  void FitColumn(const TGadgetRecord& list) const;
   void Post(TEvent event);
   // Handles one message from the queue; Tab moves between the gadgets.
   void Dispatch(MSG& message);
@@ -118,10 +101,7 @@ class TWin32Toolkit final : public TToolkit {
   std::map<TGadget, TGadgetRecord> gadgets;
   TGadget nextGadget = 1;
   std::deque<TEvent> events;
-  HIMAGELIST imageList = nullptr;
-  HFONT font = nullptr;
   std::uint64_t lastRepaint = 0;
-  std::string logFolder;  // where "Save log as..." starts; "" = the current folder
 };
 
 }  // namespace velkorn::win32
