@@ -27,8 +27,8 @@ std::string UnreadableReason(const std::string& path);
 std::string HostSeparators(std::string path);
 
 // A new, empty folder in the system's folder for temporary files that only
-// this user can enter, named prefix + random letters; "" with the reason in
-// `why` when none can be made.
+// this user can enter, named prefix + random letters, as an absolute path;
+// "" with the reason in `why` when none can be made.
 std::string MakeTempFolder(const std::string& prefix, std::string& why);
 
 // Entry names of a directory in the order the system lists them, "." and ".."

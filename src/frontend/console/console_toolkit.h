@@ -35,7 +35,10 @@ struct TConsoleOptions {
   bool overwrite = false;            // an existing file may be replaced
   std::optional<bool> overlapCheck;  // answer to the overlap-check confirm box
   TWritePolicy writes = TWritePolicy::Options;
-  std::string copyRoot;        // play: the folder that every write stays in
+  std::string copyRoot;  // play: the folder that every write stays in
+  // play: folders whose files are saved at the same place inside copyRoot
+  // (the game folder, and the script's folder when it lies outside).
+  std::vector<std::string> copyFrom;
   bool recordChanges = false;  // --changes: keep what each file's run changed
 };
 
@@ -60,6 +63,7 @@ class TConsoleToolkit final : public TToolkit {
   bool Confirm(const std::string& text) override;
   std::string RequestFile(const TFileRequest& request) override;
   void FileWritten(const TWriteReport& report) override;
+  void FileRead(const std::string& path) override;
   void Advise(const std::string& text) override;
   bool WantsFileChanges() override { return options.recordChanges; }
   void FileFinished(const TFileChanges& changes) override { finishedFiles.push_back(changes); }
@@ -77,6 +81,10 @@ class TConsoleToolkit final : public TToolkit {
   // Files the user asked for (with -o or --dump-dir) that were not written
   // because that would have replaced a file or left the chosen directory.
   int RefusedWrites() const { return refusedWrites; }
+  // Whether the run read the file (the script aside) or asked to write it
+  // (a save or a dump, written or not).
+  bool Read(const std::string& path) const;
+  bool Wrote(const std::string& path) const;
 
  private:
   bool rowsHeld = false;  // rows written since the last flush
@@ -85,11 +93,17 @@ class TConsoleToolkit final : public TToolkit {
   std::string AnswerDump(const TFileRequest& request);
   std::string AskSave(const TFileRequest& request);
   std::string Refuse(const std::string& why);
+  void MakeFolder(const std::string& folder);
+  // A line on standard error, after the rows before it; paths in it come
+  // from the script, so control characters are shown as ^X.
+  void SayOnError(const std::string& text);
   // An answer of -o or --dump-dir; remembered so that a later file of the same
   // run is never written over it, --overwrite or not.
   std::string Answer(const std::string& path);
 
   std::set<std::string> answeredPaths;
+  std::set<std::string> readPaths;     // path keys
+  std::set<std::string> writtenPaths;  // path keys
 
   TConsoleOptions options;
   std::FILE* out = nullptr;
