@@ -31,6 +31,11 @@ std::string HostSeparators(std::string path);
 // "" with the reason in `why` when none can be made.
 std::string MakeTempFolder(const std::string& prefix, std::string& why);
 
+// Copies the bytes of the regular file at `from` (a link: the file it names)
+// to a new file at `to`, replacing what is there. 0, or the errno value of
+// the failure, when what was written of `to` is removed again.
+int CopyFileBytes(const std::string& from, const std::string& to);
+
 // Entry names of a directory in the order the system lists them, "." and ".."
 // included; empty when it cannot be listed.
 std::vector<std::string> ListDirectory(const std::string& directory);

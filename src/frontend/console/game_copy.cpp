@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontend/console/game_copy.h"
 
+#include <algorithm>
 #include <system_error>
 
+#include "platform/filesystem.h"
 #include "platform/fs_path.h"
 #include "platform/interrupt.h"
 #include "stream/text.h"
@@ -61,6 +63,8 @@ TCopyPlan PlanCopy(const fs::path& game, std::uintmax_t limit_bytes) {
     if (plan.bytes > limit_bytes) return plan;
   }
   if (error) plan.refusal = "cannot read " + Quoted(Utf8(game)) + ": " + error.message();
+  // In the order of their names, not of the folder listing.
+  std::sort(plan.skipped.begin(), plan.skipped.end());
   return plan;
 }
 
@@ -74,8 +78,8 @@ std::string CopyGame(const TCopyPlan& plan, const fs::path& game, const fs::path
     const fs::path to = copy / entry.relative;
     if (entry.folder) {
       fs::create_directory(to, error);
-    } else {
-      fs::copy_file(from, to, error);
+    } else if (const int copy_error = CopyFileBytes(Utf8(from), Utf8(to)); copy_error != 0) {
+      error = std::error_code(copy_error, std::generic_category());
     }
     if (!error) continue;
     std::string why =
