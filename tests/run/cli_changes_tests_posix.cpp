@@ -2,7 +2,9 @@
 // Names that are not UTF-8 exist only where a name is a string of bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/filesystem.h"
 #include "run/cli_process.h"
@@ -43,6 +45,23 @@ TEST(VelkornCliChanges, PathThatIsNotUtf8HasItsBytesInHexBeside) {
                       Hex(saved) + "\", \"executable\": false,"),
             std::string::npos)
       << ReadText(folder + "/c.json");
+}
+
+// A link is another name of the file it names: --changes never replaces the
+// script through it, nor the script through the link.
+TEST(VelkornCliChanges, LinkedNameOfTheScriptIsTheScript) {
+  TTempDir dir;
+  const std::string text = "%MAKEFILE a.bin 1\n%END\n";
+  dir.Write("mod/s.pat", text);
+  std::filesystem::create_symlink("mod/s.pat", dir.File("link.pat"));
+  for (const auto& [target, script] :
+       {std::pair{"mod/s.pat", "link.pat"}, std::pair{"link.pat", "mod/s.pat"}}) {
+    const TCliResult result = RunCli({"check", "--overwrite", "--changes", target, script}, dir.Path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, std::string("velkorn-cli check: not writing the --changes document over \"") +
+                              target + "\": it is the patch script\n");
+    EXPECT_EQ(ReadText(dir.File("mod/s.pat")), text);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontend/console/changes_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "frontend/console/changes_json.h"
 #include "platform/atomic_write.h"
@@ -19,20 +23,33 @@ std::string NotOver(const std::string& path, const std::string& why) {
   return "not writing the --changes document over " + Quoted(path) + ": " + why;
 }
 
+// Two names of one file: the same name as the system takes it, or a link or
+// another name of the same existing file.
+bool SameFile(const std::string& one, const std::string& other) {
+  if (PathKey(one) == PathKey(other)) return true;
+  std::error_code error;
+  return PathExists(one) && PathExists(other) &&
+         std::filesystem::equivalent(FsPath(one), FsPath(other), error);
+}
+
+bool AnyIsSameFile(const std::string& path, const std::vector<std::string>& files) {
+  return std::any_of(files.begin(), files.end(),
+                     [&path](const std::string& file) { return SameFile(path, file); });
+}
+
 }  // namespace
 
 std::string ChangesRefusalBeforeRun(const std::string& path, const std::string& script,
                                     const TConsoleOptions& console) {
   if (path == ChangesToStandardOutput) return "";
-  const std::string key = PathKey(path);
-  if (key == PathKey(script)) return NotOver(path, "it is the patch script");
-  for (const std::string& open : console.opens) {
-    if (key == PathKey(open)) return NotOver(path, "the run reads that file");
+  if (SameFile(path, script)) return NotOver(path, "it is the patch script");
+  const std::vector<std::string> opens(console.opens.begin(), console.opens.end());
+  if (AnyIsSameFile(path, opens) || (IsFile("patcher.ini") && SameFile(path, "patcher.ini"))) {
+    return NotOver(path, "the run reads that file");
   }
-  if (IsFile("patcher.ini") && key == PathKey("patcher.ini")) return NotOver(path, "the run reads that file");
   // -o names the file itself unless it is (or ends like) a folder.
   const std::string& output = console.output;
-  if (!output.empty() && FsPath(output).has_filename() && !IsDirectory(output) && key == PathKey(output)) {
+  if (!output.empty() && FsPath(output).has_filename() && !IsDirectory(output) && SameFile(path, output)) {
     return NotOver(path, "the run writes that file");
   }
   if (IsDirectory(path)) return "not replacing directory " + Quoted(path);
@@ -52,8 +69,8 @@ bool WriteChangesDocument(const std::string& path, const TConsoleToolkit& toolki
     return false;
   }
   std::string refusal;
-  if (toolkit.Read(path)) refusal = NotOver(path, "the run reads that file");
-  if (toolkit.Wrote(path)) refusal = NotOver(path, "the run writes that file");
+  if (AnyIsSameFile(path, toolkit.ReadFiles())) refusal = NotOver(path, "the run reads that file");
+  if (AnyIsSameFile(path, toolkit.WrittenFiles())) refusal = NotOver(path, "the run writes that file");
   if (!refusal.empty()) {
     std::fflush(stdout);
     std::fprintf(stderr, "velkorn-cli: %s\n", refusal.c_str());

@@ -204,7 +204,7 @@ void TConsoleToolkit::Advise(const std::string& text) {
 }
 
 void TConsoleToolkit::FileWritten(const TWriteReport& report) {
-  writtenPaths.insert(PathKey(report.path));
+  writtenFiles.push_back(report.path);
   if (!report.written) {
     // Only a completed write keeps a later file of the run off its path.
     answeredPaths.erase(PathKey(report.path));
@@ -219,11 +219,7 @@ void TConsoleToolkit::FileWritten(const TWriteReport& report) {
   }
 }
 
-void TConsoleToolkit::FileRead(const std::string& path) { readPaths.insert(PathKey(path)); }
-
-bool TConsoleToolkit::Read(const std::string& path) const { return readPaths.contains(PathKey(path)); }
-
-bool TConsoleToolkit::Wrote(const std::string& path) const { return writtenPaths.contains(PathKey(path)); }
+void TConsoleToolkit::FileRead(const std::string& path) { readFiles.push_back(path); }
 
 // Makes a folder that an option named with a separator at its end, with its
 // parents, when it is missing.

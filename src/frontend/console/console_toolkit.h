@@ -81,10 +81,10 @@ class TConsoleToolkit final : public TToolkit {
   // Files the user asked for (with -o or --dump-dir) that were not written
   // because that would have replaced a file or left the chosen directory.
   int RefusedWrites() const { return refusedWrites; }
-  // Whether the run read the file (the script aside) or asked to write it
-  // (a save or a dump, written or not).
-  bool Read(const std::string& path) const;
-  bool Wrote(const std::string& path) const;
+  // The files the run read (the script aside), and those it asked to write
+  // (saves and dumps, written or not), as the core named them.
+  const std::vector<std::string>& ReadFiles() const { return readFiles; }
+  const std::vector<std::string>& WrittenFiles() const { return writtenFiles; }
 
  private:
   bool rowsHeld = false;  // rows written since the last flush
@@ -102,8 +102,8 @@ class TConsoleToolkit final : public TToolkit {
   std::string Answer(const std::string& path);
 
   std::set<std::string> answeredPaths;
-  std::set<std::string> readPaths;     // path keys
-  std::set<std::string> writtenPaths;  // path keys
+  std::vector<std::string> readFiles;
+  std::vector<std::string> writtenFiles;
 
   TConsoleOptions options;
   std::FILE* out = nullptr;
