@@ -200,10 +200,14 @@ TEST(VelkornCliChanges, NeverReplacesAFileTheRunReadsOrWrites) {
     const TCliResult result = RunCli(arguments, dir.Path());
     EXPECT_EQ(result.status, test.status) << result.out;
     EXPECT_EQ(result.err, test.err);
-    if (test.status == 2) EXPECT_EQ(result.out, "");  // nothing ran
+    if (test.status == 2) {
+      EXPECT_EQ(result.out, "");  // nothing ran
+    }
     const std::string after = content();
     EXPECT_EQ(after.find("{\"files\""), std::string::npos) << after;
-    if (!before.empty()) EXPECT_EQ(after, before);
+    if (!before.empty()) {
+      EXPECT_EQ(after, before);
+    }
   }
 }
 
