@@ -124,6 +124,7 @@ int TPatcher::OpenBinary(const std::string& name_text, std::int32_t size, TTarge
     HandleIssue("ERROR: cannot read " + Quoted(name), TSeverity::Error);
     return 0;
   }
+  toolkit.FileRead(url);
   ShowNotices(*image);
   BeginFile(std::move(image), name, url);
 

@@ -27,9 +27,14 @@ std::string UnreadableReason(const std::string& path);
 std::string HostSeparators(std::string path);
 
 // A new, empty folder in the system's folder for temporary files that only
-// this user can enter, named prefix + random letters; "" with the reason in
-// `why` when none can be made.
+// this user can enter, named prefix + random letters, as an absolute path;
+// "" with the reason in `why` when none can be made.
 std::string MakeTempFolder(const std::string& prefix, std::string& why);
+
+// Copies the bytes of the regular file at `from` (a link: the file it names)
+// to a new file at `to`, replacing what is there. 0, or the errno value of
+// the failure, when what was written of `to` is removed again.
+int CopyFileBytes(const std::string& from, const std::string& to);
 
 // Entry names of a directory in the order the system lists them, "." and ".."
 // included; empty when it cannot be listed.

@@ -9,7 +9,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+
+#include "platform/interrupt.h"
 
 namespace velkorn {
 
@@ -18,6 +22,37 @@ namespace {
 bool IsExecutableFile(const std::string& path) {
   struct stat info = {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// How long a program asked to end at an interrupt gets before it is killed.
+constexpr int GraceMs = 3000;
+constexpr int PollMs = 50;
+
+// Waits for the child; returns its wait status, or -1 when an interrupt came
+// and it was stopped. The wait looks at the interrupt count every few
+// milliseconds (a signal cuts the sleep short), so no interrupt that comes
+// just before a blocking wait can be missed.
+int WaitStoppingAtInterrupt(pid_t child) {
+  bool asked = false;
+  bool killed = false;
+  int asked_ms = 0;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) return asked ? -1 : status;
+    if (done < 0 && errno != EINTR) return asked ? -1 : status;
+    if (!asked && InterruptCount() > 0) {
+      ::kill(child, SIGTERM);
+      asked = true;
+    }
+    if (asked && !killed && (InterruptCount() > 1 || asked_ms >= GraceMs)) {
+      ::kill(child, SIGKILL);
+      killed = true;
+    }
+    const timespec pause = {0, PollMs * 1000000L};
+    ::nanosleep(&pause, nullptr);
+    if (asked) asked_ms += PollMs;
+  }
 }
 
 }  // namespace
@@ -37,11 +72,8 @@ std::string FindProgram(const std::string& name) {
   return "";
 }
 
-int RunAndWait(const std::vector<std::string>& arguments, const std::string& folder, std::string& why) {
-  if (arguments.empty()) {
-    why = "no program given";
-    return -1;
-  }
+TProgramResult RunAndWait(const std::vector<std::string>& arguments, const std::string& folder) {
+  if (arguments.empty()) return {TProgramEnd::NotStarted, 0, "no program given"};
   std::vector<std::string> storage = arguments;
   std::vector<char*> argv;
   for (std::string& argument : storage) argv.push_back(argument.data());
@@ -49,17 +81,14 @@ int RunAndWait(const std::vector<std::string>& arguments, const std::string& fol
   // The child reports a failed chdir or exec through this pipe; it closes
   // on a successful exec, so an empty read means the program runs.
   int report[2] = {-1, -1};
-  if (::pipe(report) != 0) {
-    why = std::strerror(errno);
-    return -1;
-  }
+  if (::pipe(report) != 0) return {TProgramEnd::NotStarted, 0, std::strerror(errno)};
   ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
   const pid_t child = ::fork();
   if (child < 0) {
-    why = std::strerror(errno);
+    const int error = errno;
     ::close(report[0]);
     ::close(report[1]);
-    return -1;
+    return {TProgramEnd::NotStarted, 0, std::strerror(error)};
   }
   if (child == 0) {
     ::close(report[0]);
@@ -75,19 +104,15 @@ int RunAndWait(const std::vector<std::string>& arguments, const std::string& fol
     got = ::read(report[0], &error, sizeof error);
   } while (got < 0 && errno == EINTR);
   ::close(report[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  const int status = WaitStoppingAtInterrupt(child);
+  if (got == static_cast<ssize_t>(sizeof error)) return {TProgramEnd::NotStarted, 0, std::strerror(error)};
+  if (status < 0) return {TProgramEnd::Stopped, 0, ""};
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* name = ::strsignal(signal);
+    return {TProgramEnd::Signal, signal, name ? name : ""};
   }
-  if (got == static_cast<ssize_t>(sizeof error)) {
-    why = std::strerror(error);
-    return -1;
-  }
-  if (!WIFEXITED(status)) {
-    why = WIFSIGNALED(status) ? std::string("ended by signal ") + std::to_string(WTERMSIG(status))
-                              : "did not end normally";
-    return -1;
-  }
-  return WEXITSTATUS(status);
+  return {TProgramEnd::Exited, WIFEXITED(status) ? WEXITSTATUS(status) : 0, ""};
 }
 
 }  // namespace velkorn

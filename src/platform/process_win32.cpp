@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform/filesystem.h"
+#include "platform/interrupt.h"
 #include "platform/process.h"
 #include "platform/wide_text.h"
 
@@ -40,6 +41,10 @@ std::wstring QuoteArgument(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
+// How long a program gets to end by itself after an interrupt.
+constexpr DWORD GraceMs = 3000;
+constexpr DWORD PollMs = 50;
+
 }  // namespace
 
 std::string FindProgram(const std::string& name) {
@@ -60,11 +65,8 @@ std::string FindProgram(const std::string& name) {
   return "";
 }
 
-int RunAndWait(const std::vector<std::string>& arguments, const std::string& folder, std::string& why) {
-  if (arguments.empty()) {
-    why = "no program given";
-    return -1;
-  }
+TProgramResult RunAndWait(const std::vector<std::string>& arguments, const std::string& folder) {
+  if (arguments.empty()) return {TProgramEnd::NotStarted, 0, "no program given"};
   std::wstring command_line;
   for (const std::string& argument : arguments) {
     if (!command_line.empty()) command_line += L' ';
@@ -77,15 +79,28 @@ int RunAndWait(const std::vector<std::string>& arguments, const std::string& fol
   const std::wstring directory = Widen(folder);
   if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : directory.c_str(), &startup, &process)) {
-    why = std::strerror(ErrnoOf(::GetLastError()));
-    return -1;
+    return {TProgramEnd::NotStarted, 0, std::strerror(ErrnoOf(::GetLastError()))};
   }
-  ::WaitForSingleObject(process.hProcess, INFINITE);
+  // A Ctrl-C on the console reaches the program too, which then ends by
+  // itself; one that does not is ended a few seconds later, or at once at
+  // the next Ctrl-C.
+  bool asked = false;
+  bool ended = false;
+  DWORD asked_ms = 0;
+  while (::WaitForSingleObject(process.hProcess, PollMs) == WAIT_TIMEOUT) {
+    if (!asked && InterruptCount() > 0) asked = true;
+    if (asked && !ended && (InterruptCount() > 1 || asked_ms >= GraceMs)) {
+      ::TerminateProcess(process.hProcess, 1);
+      ended = true;
+    }
+    if (asked) asked_ms += PollMs;
+  }
   DWORD status = 0;
   ::GetExitCodeProcess(process.hProcess, &status);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  return static_cast<int>(status);
+  if (asked || InterruptCount() > 0) return {TProgramEnd::Stopped, 0, ""};
+  return {TProgramEnd::Exited, static_cast<int>(status), ""};
 }
 
 }  // namespace velkorn

@@ -10,7 +10,10 @@ namespace velkorn {
 
 std::string MakeTempFolder(const std::string& prefix, std::string& why) {
   std::error_code error;
-  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  // A relative TMPDIR would name another folder once the caller changes
+  // its current folder.
+  const std::filesystem::path named = std::filesystem::temp_directory_path(error);
+  const std::filesystem::path base = error ? named : std::filesystem::absolute(named, error);
   if (error) {
     why = error.message();
     return "";

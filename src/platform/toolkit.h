@@ -151,6 +151,10 @@ class TToolkit {
   // rows stay as they are; this carries what they do not say (where a dump
   // went, why a write failed) to front ends that have another channel.
   virtual void FileWritten(const TWriteReport& report) { (void)report; }
+  // After a file was read for the run: the file opened for patching, a file
+  // copied in. A front end that writes files of its own beside the run's
+  // (a report) keeps off these.
+  virtual void FileRead(const std::string& path) { (void)path; }
   // What a run changed in each finished file, for front ends that ask:
   // keeping every file's first bytes costs a copy, so it is off by default.
   // A likely slip in the script that no row names (a %VERSION that no

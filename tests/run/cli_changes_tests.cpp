@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/filesystem.h"
 #include "run/cli_process.h"
 #include "support/temp_dir.h"
 
@@ -123,6 +124,133 @@ TEST(VelkornCliChanges, WholeDocumentOfTwoDataFilesAndACheck) {
   const TCliResult nowhere = RunCli({"check", "--changes", "no/dir/c.json", script}, dir.Path());
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_EQ(nowhere.err, "velkorn-cli: cannot write \"no/dir/c.json\": No such file or directory\n");
+}
+
+// The document is the user's file as much as a save is: an existing file is
+// replaced only with --overwrite, and never one the run reads or writes.
+// What can be known before the run ends it there (status 2, nothing run);
+// the rest is found at the end (status 1, the document not written).
+TEST(VelkornCliChanges, NeverReplacesAFileTheRunReadsOrWrites) {
+  const std::string script =
+      "%FILE data.bin 4\n"
+      "%PATCHFILE 1 src.bin\n"
+      "%DUMP dump.bin\n"
+      "%END\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string target;  // the --changes path, in the folder of the script
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"check"},
+       "s.pat",
+       2,
+       "velkorn-cli check: not writing the --changes document over \"s.pat\": it is the patch script\n"},
+      {{"check", "--overwrite"},
+       "s.pat",
+       2,
+       "velkorn-cli check: not writing the --changes document over \"s.pat\": it is the patch script\n"},
+      {{"check"},
+       "old.json",
+       2,
+       "velkorn-cli check: not replacing existing file \"old.json\" (use --overwrite)\n"},
+      {{"check"}, "folder", 2, "velkorn-cli check: not replacing directory \"folder\"\n"},
+      {{"check", "--overwrite", "--open", "src.bin"},
+       "src.bin",
+       2,
+       "velkorn-cli check: not writing the --changes document over \"src.bin\": the run reads that file\n"},
+      {{"-o", "out.bin"},
+       "out.bin",
+       2,
+       "velkorn-cli: not writing the --changes document over \"out.bin\": the run writes that file\n"},
+      {{"check", "--overwrite"},
+       "data.bin",
+       1,
+       "velkorn-cli: not writing the --changes document over \"data.bin\": the run reads that file\n"},
+      {{"check", "--overwrite"},
+       "src.bin",
+       1,
+       "velkorn-cli: not writing the --changes document over \"src.bin\": the run reads that file\n"},
+      {{"--overwrite", "-o", "out/", "--dump-dir", "dumps"},
+       "out/data.bin",
+       1,
+       "velkorn-cli: dump written to \"dumps/dump.bin\"\n"
+       "velkorn-cli: not writing the --changes document over \"out/data.bin\": the run writes that file\n"},
+      {{"-o", "out/", "--dump-dir", "dumps"},
+       "dumps/dump.bin",
+       1,
+       "velkorn-cli: dump written to \"dumps/dump.bin\"\n"
+       "velkorn-cli: not writing the --changes document over \"dumps/dump.bin\": the run writes that file\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.target + " " + std::to_string(test.status));
+    TTempDir dir;
+    dir.Write("s.pat", script);
+    dir.Write("data.bin", std::string("ABCD"));
+    dir.Write("src.bin", std::string("xy"));
+    dir.Write("old.json", std::string("{}"));
+    std::filesystem::create_directories(dir.File("folder"));
+    std::filesystem::create_directories(dir.File("out"));
+    std::filesystem::create_directories(dir.File("dumps"));
+    const auto content = [&] { return IsFile(dir.File(test.target)) ? ReadText(dir.File(test.target)) : ""; };
+    const std::string before = content();
+    std::vector<std::string> arguments = test.arguments;
+    arguments.insert(arguments.end(), {"--no-color", "-q", "--changes", test.target, "s.pat"});
+    if (arguments.front() != "check") arguments.insert(arguments.begin(), "--no-overlap-check");
+    const TCliResult result = RunCli(arguments, dir.Path());
+    EXPECT_EQ(result.status, test.status) << result.out;
+    EXPECT_EQ(result.err, test.err);
+    if (test.status == 2) {
+      EXPECT_EQ(result.out, "");  // nothing ran
+    }
+    const std::string after = content();
+    EXPECT_EQ(after.find("{\"files\""), std::string::npos) << after;
+    if (!before.empty()) {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+// "--changes -": the document on standard output, and on standard error
+// what a run with a file for it writes to both, in the same order.
+TEST(VelkornCliChanges, DocumentOnStandardOutputSendsTheRowsToStandardError) {
+  TTempDir dir;
+  dir.Write("data.bin", std::string("ABCD"));
+  dir.Write("s.pat", "%FILE data.bin 4\n%PATCH 1 $58\n%DUMP d.bin\n%END\n");
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"check"}, {"--json"}}) {
+    std::vector<std::string> to_file = command;
+    to_file.insert(to_file.end(), {"--changes", "c.json", "s.pat"});
+    std::vector<std::string> to_stdout = command;
+    to_stdout.insert(to_stdout.end(), {"--changes", "-", "s.pat"});
+    TCliRun run_with_file;
+    run_with_file.arguments = to_file;
+    run_with_file.directory = dir.Path();
+    run_with_file.errorToOutput = true;
+    const TCliResult with_file = RunCli(run_with_file);
+    const TCliResult with_dash = RunCli(to_stdout, dir.Path());
+    EXPECT_EQ(with_dash.status, with_file.status);
+    EXPECT_EQ(with_dash.out, ReadText(dir.File("c.json")));
+    EXPECT_EQ(with_dash.err, with_file.out);
+    EXPECT_NE(with_dash.err.find("Patched file was NOT saved"), std::string::npos) << with_dash.err;
+    EXPECT_FALSE(PathExists(dir.File("-")));
+    std::filesystem::remove(dir.File("c.json"));
+  }
+}
+
+// Paths are written as UTF-8 once, as the system names them, so that a tool
+// that opens readFrom or savedTo finds the file.
+TEST(VelkornCliChanges, PathsAreTheSystemsNamesInUtf8) {
+  TTempDir dir;
+  const std::string folder = DirectoryPart(dir.Write("J\xC3\xB6rg mods/data.bin", std::string("ABCD")));
+  dir.Write("J\xC3\xB6rg mods/s.pat", "%FILE data.bin 4\n%PATCH 0 $58\n%END\n");
+  const TCliResult result =
+      RunCli({"--no-overlap-check", "-o", "caf\xC3\xA9.bin", "--changes", "c.json", "s.pat"}, folder);
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(ReadText(folder + "/c.json")
+                .find("{\"name\": \"data.bin\", \"readFrom\": \"" + InJson(NativePath(folder + "/data.bin")) +
+                      "\", \"savedTo\": \"caf\xC3\xA9.bin\", \"executable\": false,"),
+            std::string::npos)
+      << ReadText(folder + "/c.json");
 }
 
 }  // namespace

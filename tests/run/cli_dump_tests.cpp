@@ -116,5 +116,27 @@ TEST(VelkornCliDump, NamesWithoutAFileNameAndMissingOptionWriteNothing) {
   EXPECT_FALSE(IsFile(dir.File("d.bin")));
 }
 
+// A --dump-dir that ends in a separator is made at the first dump, as
+// "-o out/" is at the first save.
+TEST(VelkornCliDump, DumpFolderEndingInASeparatorIsMadeWhenMissing) {
+  TTempDir dir;
+  const std::string script =
+      dir.Write("s.pat", "%MAKEFILE data.bin 2\n%PATCH 0 $41 $42\n%DUMP d.bin\n%END\n");
+  const TCliResult made =
+      RunCli({"--dump-dir", "dumps/new/", "-o", "out.bin", "--no-overlap-check", script}, dir.Path());
+  EXPECT_EQ(made.status, 0) << made.out << made.err;
+  EXPECT_EQ(made.err, "velkorn-cli: dump written to \"dumps/new/d.bin\"\n");
+  EXPECT_EQ(ReadText(dir.File("dumps/new/d.bin")), "AB");
+}
+
+// The script names the dump: control characters in its name reach standard
+// error as ^X, never raw to the terminal.
+TEST(VelkornCliDump, ControlCharactersOfADumpNameAreEscapedOnStandardError) {
+  TTempDir dir;
+  const std::string script = dir.Write("s.pat", "%MAKEFILE data.bin 1\n%DUMP \"x\x1B[2Jy.bin\"\n%END\n");
+  const TCliResult result = RunCli({"--no-overlap-check", script}, dir.Path());
+  EXPECT_EQ(result.err, "velkorn-cli: \"x^[[2Jy.bin\" not written (use --dump-dir DIR)\n");
+}
+
 }  // namespace
 }  // namespace velkorn::test

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "run/cli_play_fixture.h"
 #include "run/cli_process.h"
 #include "support/host_shell.h"
+#include "support/resource_limit.h"
 #include "support/temp_dir.h"
 
 namespace velkorn::test {
@@ -18,66 +20,124 @@ namespace {
 
 const std::string SourceDir = VELKORN_SOURCE_DIR;
 
-// A stand-in for DOSBox: writes its arguments, one a line, and the folder it
-// runs in to ARGS, and copies that folder's DEMO.EXE to SEEN.
-std::string WriteRecorder(const TTempDir& dir) {
-  const std::string path = dir.Write("record.sh",
-                                     "#!/bin/sh\n"
-                                     "printf '%s\\n' \"$@\" > \"$RECORD_DIR/ARGS\"\n"
-                                     "pwd >> \"$RECORD_DIR/ARGS\"\n"
-                                     "cp DEMO.EXE \"$RECORD_DIR/SEEN\" 2>/dev/null\n"
-                                     "exit 0\n");
-  ::chmod(path.c_str(), 0755);
-  return path;
-}
-
-TCliRun Play(const TTempDir& dir, std::vector<std::string> arguments) {
-  TCliRun run;
-  run.arguments = {"play"};
-  run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
-  run.directory = dir.Path();
-  // The copy goes to the temporary folder: TMPDIR names it on POSIX, TMP on Windows.
-  run.environment = {{"RECORD_DIR", dir.Path()},
-                     {"TMPDIR", dir.File("tmp")},
-                     {"TMP", dir.File("tmp")},
-                     {"TEMP", dir.File("tmp")}};
-  std::filesystem::create_directories(dir.File("tmp"));
-  return run;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
-
 TEST(VelkornCliPlay, RunsTheScriptOnACopyAndStartsTheEmulatorThere) {
+  if (!HasHostShell())
+    GTEST_SKIP() << "the stand-in for DOSBox is a shell script, and " << NoHostShellReason();
+  // A relative TMPDIR names a folder from where velkorn-cli was started.
+  for (const bool relative_tmpdir : {false, true}) {
+    SCOPED_TRACE(relative_tmpdir ? "relative TMPDIR" : "absolute TMPDIR");
+    TTempDir dir;
+    std::filesystem::copy(SourceDir + "/examples/demo", dir.File("game"));
+    const std::vector<std::uint8_t> original = ReadBytes(dir.File("game/DEMO.EXE"));
+    const std::string recorder = WriteRecorder(dir);
+    // A relative --dosbox names the program from where velkorn-cli was started.
+    TCliRun run = Play(dir, {"--dosbox", "./record.sh", "-q", "game/demo.pat"});
+    if (relative_tmpdir) run.environment.push_back({"TMPDIR", "tmp"});
+    const TCliResult result = RunCli(run);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+
+    // The emulator ran in the copy, on the patched program, by an argument
+    // vector; the copy is gone and the game folder is as it was.
+    const std::vector<std::string> arguments = Lines(ReadText(dir.File("ARGS")));
+    ASSERT_EQ(arguments.size(), 10u) << ReadText(dir.File("ARGS"));
+    EXPECT_EQ(std::vector<std::string>(arguments.begin(), arguments.end() - 1),
+              (std::vector<std::string>{"-noautoexec", "-c", "MOUNT C .", "-c", "C:", "-c", "DEMO.EXE", "-c",
+                                        "EXIT"}));
+    EXPECT_EQ(DirectoryPart(arguments.back()), dir.File("tmp"));
+    EXPECT_FALSE(IsDirectory(arguments.back()));
+    EXPECT_EQ(result.err, "velkorn-cli play: starting \"" + recorder + "\" on \"DEMO.EXE\"\n");
+    EXPECT_NE(ReadBytes(dir.File("SEEN")), original);
+    EXPECT_EQ(ReadBytes(dir.File("game/DEMO.EXE")), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("game")), {}), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")));
+  }
+}
+
+// --open paths are the user's: from the folder play was started in, and
+// into the copy when they lie in the game folder. A script outside the game
+// folder finds the files beside it as a normal run does, and what it dumps
+// goes into the copy.
+TEST(VelkornCliPlay, OpenPathsAndTheScriptsFolderAreTheUsers) {
   if (!HasHostShell())
     GTEST_SKIP() << "the stand-in for DOSBox is a shell script, and " << NoHostShellReason();
   TTempDir dir;
   std::filesystem::copy(SourceDir + "/examples/demo", dir.File("game"));
   const std::vector<std::uint8_t> original = ReadBytes(dir.File("game/DEMO.EXE"));
+  dir.Write("mod/mod.pat", "%EXEFILE KEEN.EXE -1\n%PATCHFILE $20 MSG.BIN\n%DUMP OUT.BIN 0 4\n%END\n");
+  dir.Write("mod/MSG.BIN", std::string("Hi from the mod.\r\n$"));
   const std::string recorder = WriteRecorder(dir);
-  // A relative --dosbox names the program from where velkorn-cli was started.
-  const TCliResult result = RunCli(Play(dir, {"--dosbox", "./record.sh", "-q", "game/demo.pat"}));
+  const TCliResult result = RunCli(Play(
+      dir, {"--dosbox", recorder, "-q", "--game-dir", "game", "--open", "game/DEMO.EXE", "mod/mod.pat"}));
   EXPECT_EQ(result.status, 0) << result.out << result.err;
-
-  // The emulator ran in the copy, on the patched program, by an argument
-  // vector; the copy is gone and the game folder is as it was.
-  const std::vector<std::string> arguments = Lines(ReadText(dir.File("ARGS")));
-  ASSERT_EQ(arguments.size(), 10u) << ReadText(dir.File("ARGS"));
-  EXPECT_EQ(std::vector<std::string>(arguments.begin(), arguments.end() - 1),
-            (std::vector<std::string>{"-noautoexec", "-c", "MOUNT C .", "-c", "C:", "-c", "DEMO.EXE", "-c",
-                                      "EXIT"}));
-  EXPECT_EQ(DirectoryPart(arguments.back()), dir.File("tmp"));
-  EXPECT_FALSE(IsDirectory(arguments.back()));
-  EXPECT_EQ(result.err, "velkorn-cli play: starting \"" + recorder + "\" on \"DEMO.EXE\"\n");
-  EXPECT_NE(ReadBytes(dir.File("SEEN")), original);
+  const std::vector<std::string> said = Lines(result.err);
+  ASSERT_EQ(said.size(), 2u) << result.err;
+  const std::string dumped = "velkorn-cli: dump written to \"" + dir.File("tmp/velkorn-play-");
+  EXPECT_EQ(said[0].substr(0, dumped.size()), dumped);
+  EXPECT_EQ(said[0].substr(said[0].size() - 9), "/OUT.BIN\"");
+  EXPECT_EQ(said[1], "velkorn-cli play: starting \"" + recorder + "\" on \"DEMO.EXE\"");
+  EXPECT_EQ(ReadText(dir.File("MOUNTED/OUT.BIN")),
+            std::string("\xB8\x02\x00\x8E", 4));  // the program's first bytes
+  EXPECT_NE(ReadText(dir.File("MOUNTED/DEMO.EXE")).find("Hi from the mod."), std::string::npos);
   EXPECT_EQ(ReadBytes(dir.File("game/DEMO.EXE")), original);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("game")), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("mod")), {}), 2);
+}
+
+// A run with an error row leaves a half-patched game: DOSBox is not started
+// on it unless --force says so.
+TEST(VelkornCliPlay, StartsDosboxOnlyAfterARunWithoutErrors) {
+  if (!HasHostShell())
+    GTEST_SKIP() << "the stand-in for DOSBox is a shell script, and " << NoHostShellReason();
+  TTempDir dir;
+  std::filesystem::copy(SourceDir + "/examples/demo", dir.File("game"));
+  dir.Write("game/err.pat", "%EXEFILE DEMO.EXE -1\n%PATCH $20 $41\n%PATCHFILE 0 NOPE.BIN\n%END\n");
+  const std::string recorder = WriteRecorder(dir);
+  const std::string not_found =
+      "velkorn-cli: no file \"NOPE.BIN\" in the current folder or next to the script; the requester counts "
+      "as "
+      "cancelled (use --open PATH)\n";
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "no --force");
+    std::filesystem::remove(dir.File("ARGS"));
+    std::vector<std::string> arguments = {"--dosbox", recorder, "-q", "game/err.pat"};
+    if (force) arguments.insert(arguments.begin(), "--force");
+    const TCliResult result = RunCli(Play(dir, arguments));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              not_found + (force ? "velkorn-cli play: starting \"" + recorder + "\" on \"DEMO.EXE\"\n"
+                                 : "velkorn-cli play: the run reported 1 error row; DOSBox is not started "
+                                   "on a half-patched game (use --force to start it anyway)\n"));
+    EXPECT_EQ(IsFile(dir.File("ARGS")), force);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")));
+  }
+}
+
+// The copy names the file it could not make, and what the copy needs.
+TEST(VelkornCliPlay, FullDiskWhileCopyingNamesTheFileAndTheSpaceNeeded) {
+  if (!HasResourceLimits()) GTEST_SKIP() << NoResourceLimitsReason();
+  TTempDir dir;
+  std::filesystem::copy(SourceDir + "/examples/demo", dir.File("game"));
+  dir.Write("game/BIG.DAT", std::string(64 * 1024, 'x'));
+  const std::int64_t needed = FileSize(dir.File("game/BIG.DAT")) + FileSize(dir.File("game/DEMO.EXE")) +
+                              FileSize(dir.File("game/demo.pat"));
+  const std::string recorder = WriteRecorder(dir);
+  TCliResult result;
+  {
+    // A file may not grow past 16 KB: the copy of BIG.DAT fails as on a full disk.
+    const TResourceLimit limit(TLimitKind::FileSize, 16 * 1024);
+    ASSERT_TRUE(limit.ok);
+    result = RunCli(Play(dir, {"--dosbox", recorder, "-q", "game/demo.pat"}));
+  }
+  EXPECT_EQ(result.status, 2);
+  const std::string start = "velkorn-cli play: cannot copy \"" + dir.File("game/BIG.DAT") + "\" to \"" +
+                            dir.File("tmp/velkorn-play-");
+  EXPECT_EQ(result.err.substr(0, start.size()), start) << result.err;
+  const std::string reason =
+      "/BIG.DAT\": File too large (the copy needs " + std::to_string(needed) + " bytes, and ";
+  EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - 12), " were free)\n");
+  EXPECT_FALSE(IsFile(dir.File("ARGS")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")));
 }
 
 TEST(VelkornCliPlay, RefusesClearlyAndTouchesNothing) {

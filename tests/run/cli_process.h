@@ -44,6 +44,26 @@ struct TStreamFiles {
 // The common case: arguments, and the working directory ("" = the test's own).
 TCliResult RunCli(const std::vector<std::string>& arguments, const std::string& directory = "");
 
+// velkorn-cli started and left running, in a process group of its own, for
+// a test that sends it signals (POSIX only). Its standard streams are files,
+// as with RunCli; the destructor kills what is still running.
+class TCliChild {
+ public:
+  explicit TCliChild(const TCliRun& run);
+  ~TCliChild();
+  TCliChild(const TCliChild&) = delete;
+  TCliChild& operator=(const TCliChild&) = delete;
+
+  int Pid() const { return child; }
+  // Waits until it ends; status -1 when that takes longer than a generous
+  // time (it is then killed).
+  TCliResult Wait();
+
+ private:
+  TStreamFiles files;
+  int child = -1;
+};
+
 // velkorn-cli with standard input, output and error on a pseudo-terminal.
 // Every wait gives up after a generous time, so a program that hangs fails
 // the test instead of stopping the suite.

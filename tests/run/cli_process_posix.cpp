@@ -22,6 +22,10 @@ constexpr int PatienceMs = 20000;
 
 // In the child: environment, directory, then the program. Never returns.
 [[noreturn]] void ExecCli(const TCliRun& run) {
+  // A test run in the background ignores SIGINT, which the program would
+  // inherit.
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGTERM, SIG_DFL);
   for (const auto& [name, value] : run.environment) {
     if (value) {
       ::setenv(name.c_str(), value->c_str(), 1);
@@ -41,28 +45,56 @@ constexpr int PatienceMs = 20000;
 
 int ExitStatus(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
 
-}  // namespace
-
-TCliResult RunCli(const TCliRun& run) {
-  const TStreamFiles files(run.input);
-  const std::string& input = files.input;
-  const std::string& out = files.out;
-  const std::string& err = files.err;
+// Starts the program with its standard streams on the files.
+pid_t StartCli(const TCliRun& run, const TStreamFiles& files, bool own_group) {
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int in_fd = ::open(input.c_str(), O_RDONLY);
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (own_group) ::setpgid(0, 0);
+    const int in_fd = ::open(files.input.c_str(), O_RDONLY);
+    const int out_fd = ::open(files.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = ::open(files.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in_fd < 0 || out_fd < 0 || err_fd < 0) ::_exit(126);
     ::dup2(in_fd, 0);
     ::dup2(out_fd, 1);
     ::dup2(run.errorToOutput ? out_fd : err_fd, 2);
     ExecCli(run);
   }
+  // Set on both sides, so that a signal to the group right after the start
+  // finds it.
+  if (own_group) ::setpgid(pid, pid);
+  return pid;
+}
+
+}  // namespace
+
+TCliResult RunCli(const TCliRun& run) {
+  const TStreamFiles files(run.input);
+  const pid_t pid = StartCli(run, files, false);
   int wait_status = 0;
   ::waitpid(pid, &wait_status, 0);
   return files.Result(ExitStatus(wait_status), run.errorToOutput);
+}
+
+TCliChild::TCliChild(const TCliRun& run) : files(run.input) { child = StartCli(run, files, true); }
+
+TCliChild::~TCliChild() {
+  if (child > 0) {
+    ::kill(-child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+}
+
+TCliResult TCliChild::Wait() {
+  int wait_status = 0;
+  for (int waited_ms = 0; waited_ms < PatienceMs; waited_ms += 10) {
+    if (::waitpid(child, &wait_status, WNOHANG) == child) {
+      child = -1;
+      return files.Result(ExitStatus(wait_status), false);
+    }
+    ::usleep(10000);
+  }
+  return files.Result(-1, false);
 }
 
 TPtySession::TPtySession(const TCliRun& run) {

@@ -67,5 +67,18 @@ TEST(VelkornCliWrite, FailedDumpSaysWhy) {
   EXPECT_EQ(result.err, "velkorn-cli: cannot write \"/proc/d.bin\": No such file or directory\n");
 }
 
+// "-o afile/" asks for a folder where a file stands: say so, rather than the
+// system's "File exists".
+TEST(VelkornCliWrite, OutputFolderWhereAFileStandsSaysSo) {
+  TTempDir dir;
+  const std::string script = dir.Write("s.pat", "%MAKEFILE a.bin 2\n%END\n");
+  dir.Write("afile", std::string("keep"));
+  const TCliResult result = RunCli({"--no-overlap-check", "-o", "afile/sub/", script}, dir.Path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+            "velkorn-cli: cannot create directory \"afile/sub/\": \"afile\" names a file, not a folder");
+  EXPECT_EQ(ReadText(dir.File("afile")), "keep");
+}
+
 }  // namespace
 }  // namespace velkorn::test

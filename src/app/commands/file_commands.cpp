@@ -73,6 +73,7 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
                 TSeverity::Error);
     return 0;
   }
+  toolkit.FileRead(path);
   HandleIssue("Processing %" + command + " command with URL " + Quoted(DosForm(path)), TSeverity::Note);
 
   // A seek at or past the end leaves nothing to copy, not a negative amount.

@@ -19,7 +19,17 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
   return text + "\"";
 }
 
-std::string OrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
+// "NAME": "PATH" as UTF-8, null for no path; a path that is not UTF-8 also
+// gets "NAMEHex" beside it with its exact bytes, so that a reader can still
+// open the file.
+std::string PathField(const std::string& name, const std::string& path) {
+  std::string field = "\"" + name + "\": ";
+  if (path.empty()) return field + "null";
+  bool exact = true;
+  field += JsonUtf8String(path, exact);
+  if (!exact) field += ", \"" + name + "Hex\": " + Hex(std::vector<std::uint8_t>(path.begin(), path.end()));
+  return field;
+}
 
 std::string Lines(const std::vector<std::int32_t>& lines) {
   std::string text = "[";
@@ -34,9 +44,8 @@ std::string FormatChanges(const std::vector<TFileChanges>& files) {
   for (std::size_t f = 0; f < files.size(); ++f) {
     const TFileChanges& file = files[f];
     text += f == 0 ? "\n" : ",\n";
-    text += "  {\"name\": " + JsonString(file.name) + ", \"readFrom\": " + OrNull(file.readFrom) +
-            ", \"savedTo\": " + OrNull(file.savedTo) +
-            ", \"executable\": " + (file.executable ? "true" : "false") +
+    text += "  {\"name\": " + JsonString(file.name) + ", " + PathField("readFrom", file.readFrom) + ", " +
+            PathField("savedTo", file.savedTo) + ", \"executable\": " + (file.executable ? "true" : "false") +
             ", \"sizeBefore\": " + std::to_string(file.sizeBefore) +
             ", \"sizeAfter\": " + std::to_string(file.sizeAfter) +
             ", \"insertedBytes\": " + std::to_string(file.insertedBytes) + ", \"changes\": [";

@@ -15,6 +15,8 @@ namespace velkorn::cli {
 //   "sizeBefore": ..., "sizeAfter": ..., "insertedBytes": ...,
 //   "changes": [{"offset": N, "old": "HEX", "new": "HEX", "lines": [L, ...]}]}]}
 // One file and one change a line, so that a diff of two documents reads well.
+// The paths are UTF-8; one that is not has its bytes in hex beside it
+// ("readFromHex", "savedToHex").
 std::string FormatChanges(const std::vector<TFileChanges>& files);
 
 }  // namespace velkorn::cli

@@ -81,9 +81,9 @@ int UsageError(const std::string& program, const std::string& message) {
   return 2;
 }
 
-bool UseColor(bool no_color_option) {
+bool UseColor(bool no_color_option, std::FILE* rows) {
   const char* no_color = std::getenv("NO_COLOR");
-  return !no_color_option && (no_color == nullptr || *no_color == '\0') && StdoutShowsColor();
+  return !no_color_option && (no_color == nullptr || *no_color == '\0') && ShowsColor(rows);
 }
 
 int CheckScriptArgument(const std::string& program, const std::string& script) {

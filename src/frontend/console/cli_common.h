@@ -4,6 +4,7 @@
 // What the commands of velkorn-cli that run a script share: reading their
 // options, the usage error, colour, and the check of the script argument.
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,9 +37,9 @@ std::variant<std::vector<std::string>, int> ReadOptions(const std::string& progr
 // returns 2.
 int UsageError(const std::string& program, const std::string& message);
 
-// Colour on standard output: not with --no-color, not when NO_COLOR is set,
-// only on a terminal.
-bool UseColor(bool no_color_option);
+// Colour on the stream the rows go to: not with --no-color, not when
+// NO_COLOR is set, only on a terminal.
+bool UseColor(bool no_color_option, std::FILE* rows);
 
 // Checks the script argument: 0 when it can be run; otherwise says why on
 // standard error ("cannot read patch script", "looks like an executable or

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,10 +10,13 @@
 #include "app/entry.h"
 #include "frontend/console/cli_common.h"
 #include "frontend/console/commands.h"
-#include "frontend/console/console_toolkit.h"
 #include "frontend/console/console_platform.h"
+#include "frontend/console/console_toolkit.h"
+#include "frontend/console/folder_paths.h"
+#include "frontend/console/game_copy.h"
 #include "platform/filesystem.h"
 #include "platform/fs_path.h"
+#include "platform/interrupt.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "stream/text.h"
@@ -32,71 +34,51 @@ constexpr const char* Usage =
     "\n"
     "Tries a mod in DOSBox without touching the game: copies the game folder (the\n"
     "script's folder, where a mod keeps the game files beside its script, or\n"
-    "--game-dir DIR) into a new temporary folder, puts the script in the copy, runs\n"
-    "it there with the copy as the current folder, saves every finished file over\n"
-    "its copy (and every %DUMP into the copy), and starts DOSBox on the patched\n"
-    "executable with the copy mounted as C:. The temporary folder is removed when\n"
-    "DOSBox ends. Nothing is asked: open requesters are answered by --open only.\n"
+    "--game-dir DIR) into a new temporary folder, runs the script there with the\n"
+    "copy as the current folder, saves every finished file over its copy (and\n"
+    "every %DUMP into the copy), and starts DOSBox on the patched executable with\n"
+    "the copy mounted as C:. A script outside the game folder finds the files\n"
+    "beside it as in a normal run; what it saves goes into the copy. DOSBox is\n"
+    "started only when the run reported no error. The temporary folder is removed\n"
+    "when DOSBox ends, or at Ctrl-C. Nothing is asked: open requesters are\n"
+    "answered by --open only.\n"
     "\n"
     "Options:\n"
     "      --game-dir DIR     the folder to copy (at most 256 MB)\n"
     "      --dosbox PROGRAM   the emulator to start (default: dosbox, found on PATH)\n"
     "      --keep             keep the temporary folder and say where it is\n"
-    "      --open PATH        answer the next open-file requester (repeatable)\n"
+    "      --force            start DOSBox even when the run reported an error\n"
+    "      --open PATH        answer the next open-file requester (repeatable); a\n"
+    "                         PATH in the game folder opens its copy\n"
     "      --json             one JSON object per row, as velkorn-cli --json\n"
     "  -q, --quiet            print warnings and errors only\n"
     "      --no-color         no colour\n"
     "  -h, --help             show this help\n"
     "\n"
     "Exit status:\n"
-    "  0  the game ran and the script reported no error row\n"
-    "  1  the script reported an error row or a write was refused (the game is\n"
-    "     started all the same), or DOSBox ended with a failure status\n"
-    "  2  a usage error, a script that cannot be read, no DOSBox, a game folder\n"
-    "     over 256 MB, or a script that saves no executable\n";
+    "  0    the game ran and the script reported no error row\n"
+    "  1    the script reported an error row or a write was refused (DOSBox is\n"
+    "       not started, unless --force), or DOSBox failed or ended by a signal\n"
+    "  2    a usage error, a script that cannot be read, no DOSBox, a game folder\n"
+    "       over 256 MB or that cannot be copied, or a script that saves no\n"
+    "       executable\n"
+    "  130  interrupted (Ctrl-C): DOSBox is stopped, the copy removed\n";
 
 constexpr std::uintmax_t CopyLimitBytes = 256u * 1024u * 1024u;
 
 int Refuse(const std::string& text) {
+  std::fflush(stdout);
   std::fprintf(stderr, "%s: %s\n", Program, text.c_str());
   return 2;
 }
 
-// The bytes of the regular files under the folder, not following linked
-// folders; stops counting once past the limit.
-std::uintmax_t FolderBytes(const fs::path& folder, std::error_code& error) {
-  std::uintmax_t total = 0;
-  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error)) total += it->file_size(error);
-    if (total > CopyLimitBytes) break;
-  }
-  return total;
-}
+// The status of a program that SIGINT ended, as shells give it.
+constexpr int InterruptedStatus = 130;
 
-// Folders and regular files (a linked file as the file it names); linked
-// folders are not followed, so a link back up cannot make the copy endless.
-bool CopyFolder(const fs::path& from, const fs::path& to, std::error_code& error) {
-  for (fs::recursive_directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
-    // A temporary folder inside the game folder must not copy itself.
-    if (it->path() == to) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    const fs::path target = to / fs::relative(it->path(), from, error);
-    if (error) return false;
-    if (it->is_directory(error) && !it->is_symlink(error)) {
-      fs::create_directories(target, error);
-    } else if (it->is_regular_file(error)) {
-      fs::copy_file(it->path(), target, error);
-    }
-    if (error) return false;
-  }
-  return !error;
-}
-
-bool IsInside(const fs::path& path, const fs::path& folder) {
-  const auto [folder_end, unused] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-  return folder_end == folder.end();
+int Interrupted() {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: interrupted\n", Program);
+  return InterruptedStatus;
 }
 
 // A name DOSBox's shell takes as it stands: eight characters, a dot and
@@ -146,52 +128,70 @@ struct TPlaySettings {
   std::string gameDir;
   std::string dosbox = "dosbox";
   bool keep = false;
+  bool force = false;
   bool noColor = false;
 };
 
-// Runs the copied script in the copy; the status of the run's rows and the
-// executable it saved ("" when none).
-int RunInCopy(TPlaySettings& settings, const fs::path& copy, const std::string& script,
-              std::string& executable) {
+// Where play's run takes place: the game folder, its copy, the script as
+// given and as run.
+struct TPlayFolders {
+  fs::path game;
+  fs::path copy;
+  fs::path script;     // the user's, its folders resolved
+  fs::path scriptRun;  // its copy, or the script itself when it lies outside the game folder
+};
+
+// What the run in the copy left.
+struct TRunResult {
+  int errorRows = 0;
+  int refusedWrites = 0;
+  std::string executable;  // the first executable saved; "" when none
+};
+
+// Runs the script in the copy, with the copy as the current folder.
+TRunResult RunInCopy(const TPlaySettings& settings, const TPlayFolders& folders) {
   TConsoleOptions console = settings.console;
   console.writes = TWritePolicy::OverCopy;
-  console.copyRoot = Utf8(copy);
-  console.color = !console.json && UseColor(settings.noColor);
-  console.liveRows = StdoutIsTerminal();
+  console.copyRoot = Utf8(folders.copy);
+  console.copyFrom = {Utf8(folders.game)};
+  if (folders.scriptRun == folders.script) console.copyFrom.push_back(Utf8(folders.script.parent_path()));
+  // --open paths are the user's: from the folder play was started in, and
+  // into the copy when they lie in the game folder.
+  for (std::string& open : console.opens) {
+    const fs::path path = ResolveFolders(open);
+    open = Utf8(IsInside(path, folders.game) ? folders.copy / path.lexically_relative(folders.game) : path);
+  }
+  console.color = !console.json && UseColor(settings.noColor, stdout);
+  console.liveRows = IsTerminal(stdout);
   TConsoleToolkit toolkit(console, stdout, stderr);
   std::error_code error;
   const fs::path previous = fs::current_path(error);
-  fs::current_path(copy, error);
-  RunProgram({script}, toolkit);
+  fs::current_path(folders.copy, error);
+  RunProgram({Utf8(folders.scriptRun)}, toolkit);
   if (!previous.empty()) fs::current_path(previous, error);
+  TRunResult result = {toolkit.ErrorRows(), toolkit.RefusedWrites(), ""};
   for (const std::string& saved : toolkit.SavedFiles()) {
     if (IsExecutableFile(saved)) {
-      executable = saved;
+      result.executable = saved;
       break;
     }
   }
-  return toolkit.ErrorRows() > 0 || toolkit.RefusedWrites() > 0 ? 1 : 0;
+  return result;
 }
 
-// Copies, runs and plays; the folder `copy` exists and is removed by the caller.
-int PlayInCopy(TPlaySettings& settings, const fs::path& game, const fs::path& copy, const fs::path& script,
-               const std::string& dosbox) {
-  std::error_code error;
-  if (!CopyFolder(game, copy, error)) {
-    return Refuse("cannot copy " + Quoted(Utf8(game)) + " to " + Quoted(Utf8(copy)) + ": " + error.message());
-  }
-  fs::path script_copy = copy / script.filename();
-  if (IsInside(script, game)) {
-    script_copy = copy / fs::relative(script, game, error);
-  } else {
-    fs::copy_file(script, script_copy, fs::copy_options::overwrite_existing, error);
-    if (error) return Refuse("cannot copy " + Quoted(Utf8(script)) + ": " + error.message());
-  }
+// Why a run with errors does not start DOSBox.
+std::string NotStartedReason(const TRunResult& run) {
+  const std::string what = run.errorRows == 0   ? std::string("a refused write")
+                           : run.errorRows == 1 ? std::string("1 error row")
+                                                : std::to_string(run.errorRows) + " error rows";
+  return "the run reported " + what +
+         "; DOSBox is not started on a half-patched game (use --force to start it anyway)";
+}
 
-  std::string executable;
-  const int run_status = RunInCopy(settings, copy, Utf8(script_copy), executable);
-  if (executable.empty()) return Refuse("the script saved no executable; there is nothing to start");
-  const fs::path relative = fs::relative(fs::weakly_canonical(FsPath(executable), error), copy, error);
+// Starts DOSBox on the executable in the copy and waits for it.
+int StartDosbox(const std::string& dosbox, const fs::path& copy, const std::string& executable) {
+  std::error_code error;
+  const fs::path relative = fs::relative(FsPath(executable), copy, error);
   const auto arguments = DosboxArguments(dosbox, relative);
   if (!arguments) {
     return Refuse("cannot start " + Quoted(Utf8(relative)) +
@@ -200,14 +200,47 @@ int PlayInCopy(TPlaySettings& settings, const fs::path& game, const fs::path& co
   std::fflush(stdout);
   std::fprintf(stderr, "%s: starting %s on %s\n", Program, Quoted(dosbox).c_str(),
                Quoted(Utf8(relative)).c_str());
-  std::string why;
-  const int status = RunAndWait(*arguments, Utf8(copy), why);
-  if (status < 0) return Refuse("cannot start " + Quoted(dosbox) + ": " + why);
-  if (status != 0) {
-    std::fprintf(stderr, "%s: DOSBox ended with status %d\n", Program, status);
+  const TProgramResult result = RunAndWait(*arguments, Utf8(copy));
+  if (result.end == TProgramEnd::Stopped || InterruptCount() > 0) return Interrupted();
+  switch (result.end) {
+    case TProgramEnd::NotStarted: return Refuse("cannot start " + Quoted(dosbox) + ": " + result.why);
+    case TProgramEnd::Signal:
+      std::fprintf(stderr, "%s: DOSBox ended by signal %d (%s)\n", Program, result.status,
+                   result.why.c_str());
+      return 1;
+    case TProgramEnd::Exited:
+    case TProgramEnd::Stopped: break;
+  }
+  if (result.status != 0) {
+    std::fprintf(stderr, "%s: DOSBox ended with status %d\n", Program, result.status);
     return 1;
   }
-  return run_status;
+  return 0;
+}
+
+// Copies, runs and plays; the folder `copy` exists and is removed by the caller.
+int PlayInCopy(const TPlaySettings& settings, TPlayFolders& folders, const TCopyPlan& plan,
+               const std::string& dosbox) {
+  const std::string why = CopyGame(plan, folders.game, folders.copy);
+  if (InterruptCount() > 0) return Interrupted();
+  if (!why.empty()) return Refuse(why);
+  // A script from outside the game folder is run where it is, so that the
+  // files beside it are found as in a normal run.
+  folders.scriptRun = IsInside(folders.script, folders.game)
+                          ? folders.copy / folders.script.lexically_relative(folders.game)
+                          : folders.script;
+
+  const TRunResult run = RunInCopy(settings, folders);
+  if (InterruptCount() > 0) return Interrupted();
+  if (run.executable.empty()) return Refuse("the script saved no executable; there is nothing to start");
+  const bool failed = run.errorRows > 0 || run.refusedWrites > 0;
+  if (failed && !settings.force) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", Program, NotStartedReason(run).c_str());
+    return 1;
+  }
+  const int status = StartDosbox(dosbox, folders.copy, run.executable);
+  return status == 0 && failed ? 1 : status;
 }
 
 }  // namespace
@@ -216,14 +249,16 @@ int PlayInCopy(TPlaySettings& settings, const fs::path& game, const fs::path& co
 int RunPlay(const std::vector<std::string>& arguments) {
   TPlaySettings settings;
   const std::vector<TOption> options = {
-      {"game-dir", 0, true}, {"dosbox", 0, true},   {"keep", 0, false},     {"open", 0, true},
-      {"json", 0, false},    {"quiet", 'q', false}, {"no-color", 0, false}, {"help", 'h', false},
+      {"game-dir", 0, true}, {"dosbox", 0, true},    {"keep", 0, false},
+      {"force", 0, false},   {"open", 0, true},      {"json", 0, false},
+      {"quiet", 'q', false}, {"no-color", 0, false}, {"help", 'h', false},
   };
   const auto read = ReadOptions(Program, arguments, options,
                                 [&](const std::string& name, const std::string& value) -> std::optional<int> {
                                   if (name == "game-dir") settings.gameDir = value;
                                   if (name == "dosbox") settings.dosbox = value;
                                   if (name == "keep") settings.keep = true;
+                                  if (name == "force") settings.force = true;
                                   if (name == "open") settings.console.opens.push_back(value);
                                   if (name == "json") settings.console.json = true;
                                   if (name == "quiet") settings.console.quiet = true;
@@ -237,11 +272,13 @@ int RunPlay(const std::vector<std::string>& arguments) {
   if (scripts.size() != 1 || scripts[0].empty()) return UsageError(Program, "expected one patch script");
   if (const int status = CheckScriptArgument(Program, scripts[0]); status != 0) return status;
 
+  TPlayFolders folders;
   std::error_code error;
-  const fs::path script = fs::weakly_canonical(fs::absolute(FsPath(scripts[0]), error), error);
-  const fs::path game = fs::weakly_canonical(
-      fs::absolute(settings.gameDir.empty() ? script.parent_path() : FsPath(settings.gameDir), error), error);
-  if (!IsDirectory(Utf8(game)))
+  folders.script = ResolveFolders(scripts[0]);
+  folders.game = fs::weakly_canonical(
+      fs::absolute(settings.gameDir.empty() ? folders.script.parent_path() : FsPath(settings.gameDir), error),
+      error);
+  if (!IsDirectory(Utf8(folders.game)))
     return UsageError(Program, "--game-dir " + Quoted(settings.gameDir) + " is not a directory");
   // Absolute: the emulator starts inside the copy, not where it was named.
   const std::string dosbox = AbsolutePath(FindProgram(settings.dosbox));
@@ -250,20 +287,25 @@ int RunPlay(const std::vector<std::string>& arguments) {
                   (settings.dosbox.find('/') == std::string::npos ? " on PATH" : "") +
                   " (install DOSBox, or name it with --dosbox PROGRAM)");
   }
-  const std::uintmax_t bytes = FolderBytes(game, error);
-  if (error) return Refuse("cannot read " + Quoted(Utf8(game)) + ": " + error.message());
-  if (bytes > CopyLimitBytes) {
-    return Refuse("the game folder " + Quoted(Utf8(game)) + " holds more than 256 MB; it is not copied");
+  const TCopyPlan plan = PlanCopy(folders.game, CopyLimitBytes);
+  if (!plan.refusal.empty()) return Refuse(plan.refusal);
+  if (plan.bytes > CopyLimitBytes) {
+    return Refuse("the game folder " + Quoted(Utf8(folders.game)) +
+                  " holds more than 256 MB; it is not copied");
   }
+  for (const std::string& line : plan.skipped) std::fprintf(stderr, "%s: %s\n", Program, line.c_str());
 
+  // From here on Ctrl-C stops DOSBox and removes the copy.
+  const TInterruptCatcher catcher;
   std::string why;
   const std::string copy = MakeTempFolder("velkorn-play-", why);
   if (copy.empty()) return Refuse("cannot make a temporary folder: " + why);
-  const int status = PlayInCopy(settings, game, FsPath(copy), script, dosbox);
+  folders.copy = FsPath(copy);
+  const int status = PlayInCopy(settings, folders, plan, dosbox);
   if (settings.keep) {
     std::fprintf(stderr, "%s: the copy is kept in %s\n", Program, Quoted(copy).c_str());
   } else {
-    fs::remove_all(FsPath(copy), error);
+    fs::remove_all(folders.copy, error);
   }
   return status;
 }

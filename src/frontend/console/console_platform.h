@@ -4,6 +4,7 @@
 // What velkorn-cli needs from the system it runs on, beside the file system:
 // its arguments and the kind of console it writes to.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,12 @@ namespace velkorn::cli {
 // program's arguments after its name, as UTF-8.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// True when standard output is a terminal that shows ANSI colours.
-bool StdoutShowsColor();
+// True when the stream (standard output or error) is a terminal that shows
+// ANSI colours.
+bool ShowsColor(std::FILE* stream);
 
-// True when standard output is a terminal (a person reads it as it comes).
-bool StdoutIsTerminal();
+// True when the stream (standard output or error) is a terminal: a person
+// reads it as it comes.
+bool IsTerminal(std::FILE* stream);
 
 }  // namespace velkorn::cli

@@ -9,8 +9,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-bool StdoutShowsColor() { return ::isatty(STDOUT_FILENO) == 1; }
+bool ShowsColor(std::FILE* stream) { return IsTerminal(stream); }
 
-bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
 }  // namespace velkorn::cli

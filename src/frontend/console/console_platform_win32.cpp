@@ -31,9 +31,15 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
-bool StdoutIsTerminal() {
+namespace {
+
+HANDLE HandleOf(std::FILE* stream) { return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream))); }
+
+}  // namespace
+
+bool IsTerminal(std::FILE* stream) {
   DWORD mode = 0;
-  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  return ::GetConsoleMode(HandleOf(stream), &mode) != 0;
 }
 
 namespace {
@@ -47,8 +53,8 @@ bool RunsUnderWine() {
 
 }  // namespace
 
-bool StdoutShowsColor() {
-  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+bool ShowsColor(std::FILE* stream) {
+  const HANDLE out = HandleOf(stream);
   DWORD mode = 0;
   if (out == INVALID_HANDLE_VALUE || !::GetConsoleMode(out, &mode) || RunsUnderWine()) return false;
   // Consoles before Windows 10 do not take escape sequences: no colour there.

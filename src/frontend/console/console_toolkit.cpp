@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "frontend/console/folder_paths.h"
 #include "frontend/console/row_format.h"
 #include "frontend/console/terminal_prompt.h"
 #include "platform/filesystem.h"
@@ -76,9 +77,7 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
     case TRequestKind::SaveDump:
       if (!options.dumpDir.empty()) return AnswerDump(request);
       if (options.interactive) return AskSave(request);
-      std::fflush(out);
-      std::fprintf(err, "velkorn-cli: %s not written (use --dump-dir DIR)\n",
-                   Quoted(StripDirectory(request.initialPath)).c_str());
+      SayOnError(Quoted(StripDirectory(request.initialPath)) + " not written (use --dump-dir DIR)");
       return "";
     case TRequestKind::OpenScript:
     case TRequestKind::OpenTarget:
@@ -91,10 +90,8 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
   }
   std::fflush(out);
   if (!options.interactive || options.writes == TWritePolicy::OverCopy) {
-    if (!request.reason.empty()) {
-      std::fprintf(err, "velkorn-cli: %s; the requester counts as cancelled (use --open PATH)\n",
-                   Displayable(request.reason).c_str());
-    }
+    if (!request.reason.empty())
+      SayOnError(request.reason + "; the requester counts as cancelled (use --open PATH)");
     return "";
   }
   if (!request.reason.empty()) std::fprintf(err, "%s\n", Displayable(request.reason).c_str());
@@ -103,49 +100,67 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
 
 void TConsoleToolkit::Advise(const std::string& text) {
   ++warningRows;
-  std::fflush(out);
-  std::fprintf(err, "velkorn-cli: %s\n", Displayable(text).c_str());
+  SayOnError(text);
 }
 
 void TConsoleToolkit::FileWritten(const TWriteReport& report) {
-  std::fflush(out);
+  writtenFiles.push_back(report.path);
   if (!report.written) {
     // Only a completed write keeps a later file of the run off its path.
     answeredPaths.erase(PathKey(report.path));
-    std::fprintf(err, "velkorn-cli: cannot write %s: %s\n", Quoted(report.path).c_str(),
-                 report.reason.empty() ? "the write failed" : report.reason.c_str());
+    SayOnError("cannot write " + Quoted(report.path) + ": " +
+               (report.reason.empty() ? "the write failed" : report.reason));
     return;
   }
   if (report.kind == TRequestKind::SaveDump) {
-    std::fprintf(err, "velkorn-cli: dump written to %s\n", Quoted(report.path).c_str());
+    SayOnError("dump written to " + Quoted(report.path));
   } else {
     savedFiles.push_back(report.path);
   }
 }
 
+void TConsoleToolkit::FileRead(const std::string& path) { readFiles.push_back(path); }
+
+// Makes a folder that an option named with a separator at its end, with its
+// parents, when it is missing.
+void TConsoleToolkit::MakeFolder(const std::string& folder) {
+  if (IsDirectory(folder)) return;
+  std::error_code error;
+  std::filesystem::create_directories(FsPath(folder), error);
+  if (!error) return;
+  std::string why = error.message();
+  // The system says "File exists" or "Not a directory"; name the file that
+  // stands where a folder has to go.
+  std::filesystem::path part;
+  for (const std::filesystem::path& name : FsPath(folder)) {
+    part /= name;
+    if (!name.empty() && IsFile(Utf8(part))) {
+      why = Quoted(Utf8(part)) + " names a file, not a folder";
+      break;
+    }
+  }
+  SayOnError("cannot create directory " + Quoted(folder) + ": " + why);
+}
+
 std::string TConsoleToolkit::AnswerSave(const TFileRequest& request) {
   // "-o build/" names a folder, which is made when it is missing.
   const std::string& output = options.output;
-  if (!std::filesystem::path(output).has_filename() && !IsDirectory(output)) {
-    std::error_code error;
-    std::filesystem::create_directories(FsPath(output), error);
-    if (error) {
-      std::fflush(out);
-      std::fprintf(err, "velkorn-cli: cannot create directory %s: %s\n", Quoted(output).c_str(),
-                   error.message().c_str());
-    }
-  }
+  if (!FsPath(output).has_filename()) MakeFolder(output);
   return Answer(SavePath(output, request));
 }
 
-// play: a file goes back over its own copy, and nothing leaves the copy's
-// folder, whatever path the script gave.
+// play: a file goes back over its own copy, a file of the game folder (or
+// of the script's, outside it) to the same place in the copy, and nothing
+// leaves the copy's folder, whatever path the script gave.
 std::string TConsoleToolkit::AnswerInCopy(const TFileRequest& request) {
-  std::error_code error;
-  const std::filesystem::path root = std::filesystem::weakly_canonical(FsPath(options.copyRoot), error);
-  const std::filesystem::path target = std::filesystem::weakly_canonical(FsPath(request.initialPath), error);
-  const auto [root_end, unused] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-  if (error || root_end != root.end() || target == root || IsDirectory(Utf8(target))) {
+  const std::filesystem::path root = ResolveFolders(options.copyRoot);
+  std::filesystem::path target = ResolveFolders(request.initialPath);
+  for (const std::string& folder : options.copyFrom) {
+    if (IsInside(target, root)) break;
+    const std::filesystem::path from = ResolveFolders(folder);
+    if (IsInside(target, from)) target = root / target.lexically_relative(from);
+  }
+  if (!IsInside(target, root) || IsDirectory(Utf8(target))) {
     return Refuse("not writing " + Quoted(request.initialPath) + " outside the copy of the game folder");
   }
   return Utf8(target);
@@ -159,6 +174,8 @@ std::string TConsoleToolkit::AnswerDump(const TFileRequest& request) {
   if (name.empty() || name == "." || name == "..") {
     return Refuse("%DUMP target " + Quoted(name) + " is not a file name; nothing written");
   }
+  // A folder named with a separator at its end is made when missing, as -o's is.
+  if (!FsPath(options.dumpDir).has_filename()) MakeFolder(options.dumpDir);
   const std::string path = JoinPath(options.dumpDir, name);
   if (IsDirectory(path)) return Refuse("not replacing directory " + Quoted(path));
   return Answer(path);
@@ -199,9 +216,13 @@ std::string TConsoleToolkit::AskSave(const TFileRequest& request) {
 
 std::string TConsoleToolkit::Refuse(const std::string& why) {
   ++refusedWrites;
-  std::fflush(out);
-  std::fprintf(err, "velkorn-cli: %s\n", why.c_str());
+  SayOnError(why);
   return "";
+}
+
+void TConsoleToolkit::SayOnError(const std::string& text) {
+  std::fflush(out);
+  std::fprintf(err, "velkorn-cli: %s\n", Displayable(text).c_str());
 }
 
 }  // namespace velkorn::cli

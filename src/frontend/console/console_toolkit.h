@@ -35,7 +35,10 @@ struct TConsoleOptions {
   bool overwrite = false;            // an existing file may be replaced
   std::optional<bool> overlapCheck;  // answer to the overlap-check confirm box
   TWritePolicy writes = TWritePolicy::Options;
-  std::string copyRoot;        // play: the folder that every write stays in
+  std::string copyRoot;  // play: the folder that every write stays in
+  // play: folders whose files are saved at the same place inside copyRoot
+  // (the game folder, and the script's folder when it lies outside).
+  std::vector<std::string> copyFrom;
   bool recordChanges = false;  // --changes: keep what each file's run changed
 };
 
@@ -49,6 +52,7 @@ class TConsoleToolkit final : public TWindowlessToolkit {
   bool Confirm(const std::string& text) override;
   std::string RequestFile(const TFileRequest& request) override;
   void FileWritten(const TWriteReport& report) override;
+  void FileRead(const std::string& path) override;
   void Advise(const std::string& text) override;
   bool WantsFileChanges() override { return options.recordChanges; }
   void FileFinished(const TFileChanges& changes) override { finishedFiles.push_back(changes); }
@@ -66,6 +70,10 @@ class TConsoleToolkit final : public TWindowlessToolkit {
   // Files the user asked for (with -o or --dump-dir) that were not written
   // because that would have replaced a file or left the chosen directory.
   int RefusedWrites() const { return refusedWrites; }
+  // The files the run read (the script aside), and those it asked to write
+  // (saves and dumps, written or not), as the core named them.
+  const std::vector<std::string>& ReadFiles() const { return readFiles; }
+  const std::vector<std::string>& WrittenFiles() const { return writtenFiles; }
 
  private:
   bool rowsHeld = false;  // rows written since the last flush
@@ -74,11 +82,17 @@ class TConsoleToolkit final : public TWindowlessToolkit {
   std::string AnswerDump(const TFileRequest& request);
   std::string AskSave(const TFileRequest& request);
   std::string Refuse(const std::string& why);
+  void MakeFolder(const std::string& folder);
+  // A line on standard error, after the rows before it; paths in it come
+  // from the script, so control characters are shown as ^X.
+  void SayOnError(const std::string& text);
   // An answer of -o or --dump-dir; remembered so that a later file of the same
   // run is never written over it, --overwrite or not.
   std::string Answer(const std::string& path);
 
   std::set<std::string> answeredPaths;
+  std::vector<std::string> readFiles;
+  std::vector<std::string> writtenFiles;
 
   TConsoleOptions options;
   std::FILE* out = nullptr;

@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/entry.h"
 #include "app/licence.h"
 #include "app/patcher.h"
-#include "frontend/console/changes_json.h"
+#include "frontend/console/changes_output.h"
 #include "frontend/console/cli_common.h"
 #include "frontend/console/commands.h"
 #include "frontend/console/console_platform.h"
 #include "frontend/console/console_toolkit.h"
 #include "frontend/console/terminal_prompt.h"
-#include "platform/atomic_write.h"
+#include "platform/fs_path.h"
 #include "platform/filesystem.h"
 #include "stream/text.h"
 
@@ -39,7 +40,8 @@ constexpr const char* Usage =
     "                          other path is used as it is; a PATH that ends in\n"
     "                          \"/\" is a directory, made when it is missing\n"
     "      --dump-dir DIR      answer %DUMP's requester: the dump goes into DIR under\n"
-    "                          the last part of the name the script gives\n"
+    "                          the last part of the name the script gives; a DIR\n"
+    "                          that ends in \"/\" is made when it is missing\n"
     "      --open PATH         answer the next open-file requester (repeatable, used\n"
     "                          in order)\n"
     "      --overwrite         allow replacing an existing file\n"
@@ -48,7 +50,10 @@ constexpr const char* Usage =
     "      --no-overlap-check  answer Cancel to it (without a terminal the answer is\n"
     "                          OK)\n"
     "      --changes FILE      write what the run changed in each finished file to\n"
-    "                          FILE, as JSON\n"
+    "                          FILE, as JSON; \"-\" writes it to standard output\n"
+    "                          (the rows then go to standard error). An existing\n"
+    "                          FILE is replaced only with --overwrite, and never a\n"
+    "                          file the run reads or writes\n"
     "      --json              one JSON object per row: {\"severity\": N, \"text\":\n"
     "                          \"...\", \"line\": L, \"file\": \"NAME\"} with N -1 plain,\n"
     "                          0 warning, 1 error, 2 note, 3 a file's own message; L\n"
@@ -74,9 +79,10 @@ constexpr const char* Usage =
     "Exit status:\n"
     "  0  the run reported no error row\n"
     "  1  the run reported an error row (a file not saved counts), or a file that\n"
-    "     -o or --dump-dir asked for was refused\n"
-    "  2  a usage error, or a script that cannot be read or is no script (an\n"
-    "     executable or other binary file)\n"
+    "     -o, --dump-dir or --changes asked for was refused\n"
+    "  2  a usage error, a script that cannot be read or is no script (an\n"
+    "     executable or other binary file), or a --changes FILE refused before\n"
+    "     the run\n"
     "\n"
     "check runs a script without writing anything; play runs it on a copy of the\n"
     "game and starts DOSBox on the result (velkorn-cli check --help, play --help);\n"
@@ -96,7 +102,10 @@ constexpr const char* CheckUsage =
     "      --strict         count warnings as errors: a warning row, or a %VERSION\n"
     "                       that names no release of the extension, fails the check\n"
     "      --open PATH      answer the next open-file requester (repeatable)\n"
-    "      --changes FILE   write what the run would change to FILE, as JSON\n"
+    "      --changes FILE   write what the run would change to FILE, as JSON (\"-\":\n"
+    "                       to standard output, the rows to standard error)\n"
+    "      --overwrite      let --changes replace an existing FILE (never the script\n"
+    "                       or a file the run reads)\n"
     "      --json           one JSON object per row, as velkorn-cli --json\n"
     "  -q, --quiet          print warnings and errors only\n"
     "      --no-color       no colour\n"
@@ -104,8 +113,10 @@ constexpr const char* CheckUsage =
     "\n"
     "Exit status:\n"
     "  0  no error row (with --strict: no warning either)\n"
-    "  1  an error row (with --strict: or a warning)\n"
-    "  2  a usage error, or a script that cannot be read or is no script\n";
+    "  1  an error row (with --strict: or a warning), or a --changes FILE that\n"
+    "     the run read\n"
+    "  2  a usage error, a script that cannot be read or is no script, or a\n"
+    "     --changes FILE refused before the run\n";
 
 // What a run and a check share: the options that shape the output.
 struct TRunSettings {
@@ -160,17 +171,6 @@ std::optional<int> ReadRunCommandLine(const std::string& program, const std::vec
   return std::nullopt;
 }
 
-// Writes the --changes document, if one was asked for; false when it could
-// not be written (standard error says why).
-bool WriteChanges(const TRunSettings& settings, const TConsoleToolkit& toolkit) {
-  if (settings.changes.empty()) return true;
-  const TWriteResult result = WriteFileAtomically(settings.changes, FormatChanges(toolkit.FinishedFiles()));
-  if (result) return true;
-  std::fprintf(stderr, "velkorn-cli: cannot write %s: %s\n", Quoted(settings.changes).c_str(),
-               result.reason.empty() ? "the write failed" : result.reason.c_str());
-  return false;
-}
-
 struct TRunOutcome {
   int errorRows = 0;
   int warningRows = 0;  // and advice
@@ -182,13 +182,29 @@ struct TRunOutcome {
 // document after it.
 TRunOutcome RunOnConsole(TRunSettings& settings, const std::string& script) {
   TConsoleOptions& console = settings.console;
-  console.color = !console.json && UseColor(settings.noColor);
+  // Standard output carries the document of "--changes -", the rows go to
+  // standard error then.
+  const bool document_out = settings.changes == ChangesToStandardOutput;
+  std::FILE* const rows = document_out ? stderr : stdout;
+  console.color = !console.json && UseColor(settings.noColor, rows);
   console.interactive = StdinIsTerminal();
-  console.liveRows = StdoutIsTerminal();
-  TConsoleToolkit toolkit(console, stdout, stderr);
+  console.liveRows = IsTerminal(rows);
+  // Standard error writes every line at once; rows in bulk want a buffer.
+  if (document_out && !console.liveRows) std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
+  TConsoleToolkit toolkit(console, rows, stderr);
   RunProgram({script}, toolkit);
-  return {toolkit.ErrorRows(), toolkit.WarningRows(), toolkit.RefusedWrites(),
-          WriteChanges(settings, toolkit)};
+  const bool changes_written = settings.changes.empty() || WriteChangesDocument(settings.changes, toolkit);
+  return {toolkit.ErrorRows(), toolkit.WarningRows(), toolkit.RefusedWrites(), changes_written};
+}
+
+// Refuses, before anything runs, a --changes path that the run would read or
+// write or that would replace a file unasked; 0 when there is none.
+int CheckChangesPath(const std::string& program, const TRunSettings& settings, const std::string& script) {
+  if (settings.changes.empty()) return 0;
+  const std::string refusal = ChangesRefusalBeforeRun(settings.changes, script, settings.console);
+  if (refusal.empty()) return 0;
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), refusal.c_str());
+  return 2;
 }
 
 }  // namespace
@@ -207,11 +223,16 @@ int RunScript(const std::vector<std::string>& arguments) {
   };
   if (const auto status = ReadRunCommandLine(program, arguments, options, Usage, settings, script))
     return *status;
-  TConsoleOptions& console = settings.console;
-  if (!console.dumpDir.empty() && !IsDirectory(console.dumpDir)) {
-    return UsageError(program, "--dump-dir " + Quoted(console.dumpDir) + " is not a directory");
+  // A --dump-dir that ends in a separator is made at the first dump, as
+  // "-o out/" is at the first save.
+  const std::string& dump_dir = settings.console.dumpDir;
+  const std::filesystem::path dump_folder = FsPath(dump_dir);
+  const bool made_at_first_dump = !dump_folder.has_filename() && !PathExists(Utf8(dump_folder.parent_path()));
+  if (!dump_dir.empty() && !IsDirectory(dump_dir) && !made_at_first_dump) {
+    return UsageError(program, "--dump-dir " + Quoted(dump_dir) + " is not a directory");
   }
   if (const int status = CheckScriptArgument(program, script); status != 0) return status;
+  if (const int status = CheckChangesPath(program, settings, script); status != 0) return status;
   const TRunOutcome outcome = RunOnConsole(settings, script);
   return outcome.errorRows > 0 || outcome.refusedWrites > 0 || !outcome.changesWritten ? 1 : 0;
 }
@@ -222,12 +243,13 @@ int RunCheck(const std::vector<std::string>& arguments) {
   TRunSettings settings;
   std::string script;
   const std::vector<TOption> options = {
-      {"strict", 0, false}, {"open", 0, true},      {"json", 0, false},   {"quiet", 'q', false},
-      {"changes", 0, true}, {"no-color", 0, false}, {"help", 'h', false},
+      {"strict", 0, false}, {"open", 0, true},       {"json", 0, false},     {"quiet", 'q', false},
+      {"changes", 0, true}, {"overwrite", 0, false}, {"no-color", 0, false}, {"help", 'h', false},
   };
   if (const auto status = ReadRunCommandLine(program, arguments, options, CheckUsage, settings, script))
     return *status;
   if (const int status = CheckScriptArgument(program, script); status != 0) return status;
+  if (const int status = CheckChangesPath(program, settings, script); status != 0) return status;
   settings.console.writes = TWritePolicy::Never;
   const TRunOutcome outcome = RunOnConsole(settings, script);
   const bool failed =
