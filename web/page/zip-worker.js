@@ -1,89 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Unpacks and packs zips away from the page, so a large or hostile zip never
 // freezes it: the page can show progress, and end the worker to stop.
-import { Unzip, UnzipInflate, zipSync } from "../vendor/fflate.js";
-import { insidePath } from "./paths.js";
-
-// Input is fed in small pieces: one piece of deflate data inflates to at most
-// about a thousand times its size, so the count of unpacked bytes is checked
-// before it can run far past the limit.
-const PieceBytes = 16 * 1024;
-
-class LimitError extends Error {}
-
-// {name, data} -> {entries: [{name, path, data}], refused: [{name, why}]}.
-// Throws LimitError when the entries come to more than limitBytes.
-function unpack(name, data, limitBytes, progress) {
-  const entries = [];
-  const refused = [];
-  let unpackedBytes = 0;
-  let failure = null;
-  const unzipper = new Unzip((file) => {
-    const place = insidePath(file.name);
-    if (place.refused) {
-      refused.push({ name: file.name, why: place.refused });
-      return;
-    }
-    if (place.path === "" || file.name.endsWith("/")) return; // a folder
-    const chunks = [];
-    file.ondata = (error, chunk, final) => {
-      if (failure) return;
-      if (error) {
-        failure = error;
-        return;
-      }
-      unpackedBytes += chunk.length;
-      if (unpackedBytes > limitBytes) {
-        failure = new LimitError();
-        file.terminate();
-        return;
-      }
-      chunks.push(chunk);
-      if (final) entries.push({ name: file.name, path: place.path, data: joined(chunks) });
-    };
-    file.start();
-  });
-  unzipper.register(UnzipInflate);
-  const bytes = new Uint8Array(data);
-  for (let at = 0; at < bytes.length; at += PieceBytes) {
-    const end = Math.min(at + PieceBytes, bytes.length);
-    unzipper.push(bytes.subarray(at, end), end === bytes.length);
-    if (failure) throw failure;
-    progress(end, bytes.length, unpackedBytes);
-  }
-  if (bytes.length === 0) unzipper.push(bytes, true);
-  if (failure) throw failure;
-  return { entries, refused };
-}
-
-function joined(chunks) {
-  // A piece that is the whole of its buffer can be handed on as it is; any
-  // other is copied, so no two entries share a buffer.
-  if (chunks.length === 1 && chunks[0].byteOffset === 0 && chunks[0].length === chunks[0].buffer.byteLength)
-    return chunks[0];
-  const total = chunks.reduce((sum, chunk) => sum + chunk.length, 0);
-  const out = new Uint8Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
-  }
-  return out;
-}
-
-function looksLikeZip(data) {
-  const bytes = new Uint8Array(data, 0, Math.min(4, data.byteLength));
-  return bytes.length === 4 && bytes[0] === 0x50 && bytes[1] === 0x4b && (bytes[2] === 3 || bytes[2] === 5);
-}
+import * as fflate from "../vendor/fflate.js";
+import { LimitError, looksLikeZip, unpack } from "./unzip.js";
 
 self.onmessage = (event) => {
   const { id, op } = event.data;
   try {
     if (op === "unzip") {
-      const { name, data, limitBytes } = event.data;
+      const { data, limitBytes } = event.data;
       if (!looksLikeZip(data)) throw new Error("it is not a zip file");
       let lastPost = 0;
-      const result = unpack(name, data, limitBytes, (readBytes, totalBytes, unpackedBytes) => {
+      const result = unpack(fflate, data, limitBytes, (readBytes, totalBytes, unpackedBytes) => {
         const now = Date.now();
         if (now - lastPost < 100) return;
         lastPost = now;
@@ -96,7 +24,7 @@ self.onmessage = (event) => {
     } else if (op === "zip") {
       const tree = {};
       for (const file of event.data.files) tree[file.path] = [file.data, { level: 6 }];
-      const zipped = zipSync(tree);
+      const zipped = fflate.zipSync(tree);
       self.postMessage({ id, result: zipped }, [zipped.buffer]);
     } else {
       throw new Error(`no such operation: ${op}`);
