@@ -416,7 +416,13 @@ function wireRun() {
   $("run-button").addEventListener("click", run);
   $("run-stop").addEventListener("click", () => {
     requester.abandon();
-    core.restart();
+    core.re// What the browser tests read of the log (it draws only the rows in sight).
+window.velkornPage = {
+  rows: () => log.rows.map((row) => [row.severity, row.text]),
+  selectedText: () => log.selectedText(),
+};
+
+start();
     state.coreReady = core.call({ op: "open" });
   });
   $("copy-log").addEventListener("click", copyRows);
@@ -482,5 +488,11 @@ async function start() {
   await offline;
   document.documentElement.dataset.ready = "true";
 }
+
+// What the browser tests read of the log (it draws only the rows in sight).
+window.velkornPage = {
+  rows: () => log.rows.map((row) => [row.severity, row.text]),
+  selectedText: () => log.selectedText(),
+};
 
 start();

@@ -85,6 +85,9 @@ export class Requester {
         break;
       }
     }
+    // Counts the questions, so a reader of the page (a test) can tell one
+    // box from the next that follows it at once.
+    this.dialog.dataset.question = String(Number(this.dialog.dataset.question ?? 0) + 1);
     this.dialog.showModal();
     const focus = this.$("ask-name-line").hidden ? (kind === Ask.Open ? this.firstChoice() : yes) : this.$("ask-name");
     (focus ?? yes).focus();

@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The page of Velkorn in headless Chromium: a user's visit, from dropping
+the files to downloading what was saved, checked against the Linux
+velkorn-cli's rows and bytes; offline use; and that no request leaves the
+page.
+
+Usage: tests/web/page_tests.py SITE VELKORN_CLI [unittest options]
+"""
+
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+import zipfile
+import zlib
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, SiteServer  # noqa: E402
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEMO = os.path.join(TOP, "examples", "demo")
+SITE = ""
+CLI = ""
+
+
+def native_run(folder, script, *options):
+    """velkorn-cli --json on a copy of the folder: (rows, exit status, saved
+    files by name)."""
+    work = tempfile.mkdtemp(prefix="velkorn-native-")
+    try:
+        shutil.copytree(folder, os.path.join(work, "in"))
+        out = os.path.join(work, "out")
+        os.mkdir(out)
+        done = subprocess.run(
+            [CLI, "--json", "-o", out + "/", *options, script],
+            cwd=os.path.join(work, "in"),
+            capture_output=True,
+            text=True,
+            stdin=subprocess.DEVNULL,
+        )
+        rows = [json.loads(line) for line in done.stdout.splitlines()]
+        saved = {}
+        for name in os.listdir(out):
+            with open(os.path.join(out, name), "rb") as handle:
+                saved[name] = handle.read()
+        return rows, done.returncode, saved
+    finally:
+        shutil.rmtree(work)
+
+
+def without_save_path(rows):
+    """Rows as (severity, text), the place a file was saved to left out: the
+    page saves into the download folder, velkorn-cli where -o says."""
+    shown = []
+    for row in rows:
+        text = row["text"]
+        if text.startswith("Patched file was saved to "):
+            text = "Patched file was saved to " + os.path.basename(text[len("Patched file was saved to ") :].strip('"'))
+        shown.append((row["severity"], text))
+    return shown
+
+
+def zip_bytes(entries):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in entries:
+            archive.writestr(zipfile.ZipInfo(name), data)
+    return buffer.getvalue()
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        self.server = SiteServer(SITE)
+        self.browser = Browser()
+        self.work = tempfile.mkdtemp(prefix="velkorn-page-test-")
+        self.browser.open(self.server.url)
+
+    def tearDown(self):
+        self.browser.quit()
+        self.server.stop()
+        shutil.rmtree(self.work)
+
+    # --- what a user does ---------------------------------------------------
+
+    def element(self, id_):
+        return self.browser.driver.find_element(By.ID, id_)
+
+    def text(self, id_):
+        return self.browser.script("return document.getElementById(arguments[0]).textContent", id_)
+
+    def found_paths(self):
+        return self.browser.script(
+            "return [...document.querySelectorAll('#found-rows tr td:first-child')].map(td => td.textContent)"
+        )
+
+    def add_folder(self, folder, expected_files):
+        self.element("folder-input").send_keys(folder)
+        self.browser.wait(lambda: len(self.found_paths()) >= expected_files)
+
+    def add_files(self, *paths):
+        before = len(self.found_paths()) + len(self.notices())
+        self.element("file-input").send_keys("\n".join(paths))
+        self.browser.wait(lambda: len(self.found_paths()) + len(self.notices()) > before)
+
+    def write(self, name, data):
+        path = os.path.join(self.work, name)
+        with open(path, "wb") as handle:
+            handle.write(data)
+        return path
+
+    def notices(self):
+        return self.browser.script(
+            "return [...document.querySelectorAll('#drop-notices li')].map(li => li.textContent)"
+        )
+
+    def dialog(self):
+        """The open requester's title, or None."""
+        return self.browser.script(
+            "const d = document.getElementById('ask'); return d.open ? d.querySelector('#ask-title').textContent : null"
+        )
+
+    def wait_dialog(self):
+        self.browser.wait(lambda: self.dialog() is not None)
+        return self.dialog()
+
+    def question_number(self):
+        return self.browser.script("return document.getElementById('ask').dataset.question")
+
+    def answer(self, key):
+        """Answers the open requester from the keyboard, as a user without a
+        mouse does (Enter takes the button with the focus, Escape cancels),
+        and waits until it is gone (the next may follow at once)."""
+        number = self.question_number()
+        self.browser.driver.switch_to.active_element.send_keys(key)
+        self.browser.wait(lambda: self.dialog() is None or self.question_number() != number)
+
+    def run_script(self, answers):
+        """Presses Run and answers each requester in turn: answers is a list
+        of (expected title start, key)."""
+        self.element("run-button").click()
+        for title, key in answers:
+            self.assertTrue(self.wait_dialog().startswith(title), self.dialog())
+            self.answer(key)
+        self.browser.wait(lambda: self.text("status") == "Done." and not self.browser.script(
+            "return document.getElementById('ask').open"))
+
+    def log_rows(self):
+        """Every row of the log, drawn or not, as (severity, text)."""
+        return [tuple(row) for row in self.browser.script("return window.velkornPage.rows()")]
+
+    def downloaded(self, name, seconds=10):
+        path = os.path.join(self.browser.downloads, name)
+        self.browser.wait(lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"), seconds)
+        with open(path, "rb") as handle:
+            return handle.read()
+
+    # --- the tests ------------------------------------------------------------
+
+    def test_demo_folder_gives_the_linux_programs_rows_and_bytes(self):
+        self.add_folder(DEMO, 2)
+        self.assertEqual(sorted(self.found_paths()), ["DEMO.EXE", "demo.pat"])
+        self.run_script([("Check for patches", Keys.ENTER), ('Save patched file "DEMO.EXE" as...', Keys.ENTER)])
+        native_rows, native_status, native_saved = native_run(DEMO, "demo.pat", "--overlap-check")
+        self.assertEqual(self.log_rows(), without_save_path(native_rows))
+        self.assertEqual(self.downloaded("DEMO.EXE"), native_saved["DEMO.EXE"])
+        self.assertEqual(self.browser.script("return document.documentElement.dataset.exitStatus"), str(native_status))
+        # Run again is one click, with the answers given before.
+        self.element("run-button").click()
+        self.browser.wait(lambda: self.text("status") == "Done.")
+        self.assertEqual(self.log_rows(), without_save_path(native_rows))
+        # The log as text, as the desktop's "Save log as..." writes it.
+        self.element("save-log").click()
+        log = self.downloaded("velkorn-log.txt").decode()
+        self.assertEqual(log, "".join(text + "\n" for _, text in self.log_rows()))
+        # "Download all" gives one zip of the saved files.
+        self.element("download-all").click()
+        with zipfile.ZipFile(io.BytesIO(self.downloaded("velkorn-patched.zip"))) as archive:
+            self.assertEqual(archive.read("DEMO.EXE"), native_saved["DEMO.EXE"])
+
+    def test_mod_zip_beside_the_game_answers_an_open_requester(self):
+        # The mod names a program that is not there: the open requester lists
+        # the dropped files that fit, and the one picked is patched.
+        with open(os.path.join(DEMO, "demo.pat"), "rb") as handle:
+            script = handle.read().replace(b"%EXEFILE DEMO.EXE -1", b"%EXEFILE GAME.EXE -1")
+        mod = self.write(
+            "mymod.zip",
+            zip_bytes([("MYMOD/MYMOD.PAT", script), ("../EVIL.EXE", b"MZ"), ("C:/AUTOEXEC.BAT", b"@echo off")]),
+        )
+        self.add_files(mod)
+        self.add_files(os.path.join(DEMO, "DEMO.EXE"))
+        self.assertEqual(sorted(self.found_paths()), ["DEMO.EXE", "MYMOD.PAT"])
+        self.assertEqual(
+            self.notices(),
+            [
+                'WARNING: left out "../EVIL.EXE" of "mymod.zip": a name that steps out of its folder',
+                'WARNING: left out "C:/AUTOEXEC.BAT" of "mymod.zip": a name with a drive letter',
+            ],
+        )
+        self.element("run-button").click()
+        self.wait_dialog()
+        choices = self.browser.script(
+            "return [...document.querySelectorAll('#ask-choice-list input')].map(i => [i.value, i.checked])"
+        )
+        self.assertIn(["DEMO.EXE", False], choices)
+        self.browser.script(
+            "document.querySelector('#ask-choice-list input[value=\"DEMO.EXE\"]').click();"
+            "document.getElementById('ask-yes').focus()"
+        )
+        self.answer(Keys.ENTER)
+        self.assertTrue(self.wait_dialog().startswith("Check for patches"))
+        self.answer(Keys.ESCAPE)  # no overlap check
+        self.assertTrue(self.wait_dialog().startswith("Save patched file"))
+        self.answer(Keys.ESCAPE)  # not saved
+        self.browser.wait(lambda: self.text("status") == "Done.")
+        rows = self.log_rows()
+        self.assertEqual(rows[-1], (1, "Patched file was NOT saved"))
+        self.assertFalse(any("partially overwritten" in text for _, text in rows))
+        self.assertTrue(self.browser.script("return document.getElementById('saved').hidden"))
+
+    def test_a_file_that_is_no_script_is_refused_as_on_the_desktop(self):
+        with open(os.path.join(DEMO, "DEMO.EXE"), "rb") as handle:
+            self.add_files(self.write("NOTES.PAT", handle.read()))
+        self.run_script([])
+        self.assertEqual(
+            self.log_rows(), [(1, 'ERROR: "NOTES.PAT" looks like an executable or binary file, not a patch script')]
+        )
+        self.assertEqual(self.browser.script("return document.documentElement.dataset.exitStatus"), "2")
+
+    def test_zip_bomb_and_too_much_are_refused_and_the_page_stays_usable(self):
+        # 300 MiB of zeros deflate to 300 KB.
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        block = bytes(1 << 20)
+        deflated = b"".join(packer.compress(block) for _ in range(300)) + packer.flush()
+        bomb = self.deflated_zip("ZEROS.BIN", deflated, 300 << 20)
+        self.add_files(self.write("bomb.zip", bomb))
+        self.assertEqual(
+            self.notices(),
+            ['ERROR: "bomb.zip" was not added: unpacked, the files would come to more than 256 MiB in all'],
+        )
+        big = os.path.join(self.work, "BIG.DAT")
+        with open(big, "wb") as handle:
+            handle.truncate(257 << 20)
+        self.add_files(big)
+        self.assertEqual(
+            self.notices()[-1], 'ERROR: "BIG.DAT" was not added: the files would come to more than 256 MiB in all'
+        )
+        self.assertEqual(self.found_paths(), [])
+        self.add_folder(DEMO, 2)
+        self.run_script([("Check for patches", Keys.ENTER), ("Save patched file", Keys.ESCAPE)])
+        self.assertEqual(self.log_rows()[-1], (1, "Patched file was NOT saved"))
+
+    @staticmethod
+    def deflated_zip(name, deflated, size):
+        """A zip of one deflated entry made from raw deflate data."""
+        crc = 0  # not checked before the limit is reached
+        local = (
+            b"PK\x03\x04"
+            + (20).to_bytes(2, "little")
+            + (0).to_bytes(2, "little")
+            + (8).to_bytes(2, "little")
+            + bytes(4)
+            + crc.to_bytes(4, "little")
+            + len(deflated).to_bytes(4, "little")
+            + size.to_bytes(4, "little")
+            + len(name).to_bytes(2, "little")
+            + bytes(2)
+            + name.encode()
+        )
+        central = (
+            b"PK\x01\x02"
+            + (20).to_bytes(2, "little") * 2
+            + (0).to_bytes(2, "little")
+            + (8).to_bytes(2, "little")
+            + bytes(4)
+            + crc.to_bytes(4, "little")
+            + len(deflated).to_bytes(4, "little")
+            + size.to_bytes(4, "little")
+            + len(name).to_bytes(2, "little")
+            + bytes(12)
+            + name.encode()
+        )
+        end = (
+            b"PK\x05\x06"
+            + bytes(4)
+            + (1).to_bytes(2, "little") * 2
+            + len(central).to_bytes(4, "little")
+            + (len(local) + len(deflated)).to_bytes(4, "little")
+            + bytes(2)
+        )
+        return local + deflated + central + end
+
+    def test_offline_after_one_visit_and_no_request_leaves_the_page(self):
+        self.browser.network_requests()  # what loading asked for
+        served = len(self.server.requests)
+        self.add_folder(DEMO, 2)
+        with open(os.path.join(DEMO, "demo.pat"), "rb") as handle:
+            mod = self.write("mod.zip", zip_bytes([("MOD/DEMO.PAT", handle.read())]))
+        self.add_files(mod)
+        self.browser.script("document.getElementById('script-choice').value = 'demo.pat'")
+        self.run_script([("Check for patches", Keys.ENTER), ("Save patched file", Keys.ENTER)])
+        first = self.downloaded("DEMO.EXE")
+        self.assertEqual(self.browser.network_requests(), [])
+        self.assertEqual(self.server.requests[served:], [])
+        # The network goes away; the page opens from what it kept.
+        self.server.stop()
+        os.remove(os.path.join(self.browser.downloads, "DEMO.EXE"))
+        self.browser.open(self.server.url)
+        self.add_folder(DEMO, 2)
+        self.run_script([("Check for patches", Keys.ENTER), ("Save patched file", Keys.ENTER)])
+        self.assertEqual(self.downloaded("DEMO.EXE"), first)
+        logs = [entry["message"] for entry in self.browser.driver.get_log("browser")]
+        self.assertEqual([line for line in logs if "Content Security Policy" in line], [])
+
+    def test_keyboard_moves_through_the_log_and_copies_rows(self):
+        self.add_folder(DEMO, 2)
+        self.run_script([("Check for patches", Keys.ENTER), ("Save patched file", Keys.ESCAPE)])
+        log = self.element("log")
+        log.send_keys(Keys.HOME)
+        rows = self.log_rows()
+        self.assertEqual(self.text("row-detail"), rows[0][1])
+        log.send_keys(Keys.ARROW_DOWN, Keys.ARROW_DOWN)
+        self.assertEqual(log.get_attribute("aria-activedescendant"), "log-row-2")
+        self.assertEqual(self.text("row-detail"), rows[2][1])
+        log.send_keys(Keys.SHIFT + Keys.ARROW_DOWN)
+        self.assertEqual(self.browser.script("return window.velkornPage.selectedText()"), rows[2][1] + "\n" + rows[3][1])
+        # Every control has a name a screen reader can say.
+        unnamed = self.browser.script(
+            "return [...document.querySelectorAll('button, select, input:not([hidden]), [role=listbox]')]"
+            ".filter(e => !(e.labels?.length || e.getAttribute('aria-label') || e.getAttribute('aria-labelledby')"
+            " || e.textContent.trim())).map(e => e.id)"
+        )
+        self.assertEqual(unnamed, [])
+
+
+class PreloadTest(unittest.TestCase):
+    """index.html?mod=PATH, from a copy of the site that holds a mod."""
+
+    def setUp(self):
+        self.site = tempfile.mkdtemp(prefix="velkorn-mod-site-")
+        shutil.copytree(SITE, self.site, dirs_exist_ok=True)
+        os.makedirs(os.path.join(self.site, "mods"))
+        with open(os.path.join(DEMO, "demo.pat"), "rb") as handle:
+            script = handle.read()
+        with open(os.path.join(self.site, "mods", "demo-mod.zip"), "wb") as handle:
+            handle.write(zip_bytes([("DEMO-MOD/demo.pat", script)]))
+        self.server = SiteServer(self.site)
+        self.browser = Browser()
+
+    def tearDown(self):
+        self.browser.quit()
+        self.server.stop()
+        shutil.rmtree(self.site)
+
+    def notices(self):
+        return self.browser.script(
+            "return [...document.querySelectorAll('#drop-notices li')].map(li => li.textContent)"
+        )
+
+    def test_a_mod_of_the_site_is_ready_and_one_elsewhere_is_not_fetched(self):
+        self.browser.open(self.server.url + "index.html?mod=mods/demo-mod.zip")
+        self.assertEqual(self.notices(), ['NOTE: the mod "mods/demo-mod.zip" of this site was added'])
+        self.assertEqual(self.browser.script("return document.getElementById('script-choice').value"), "demo.pat")
+        self.browser.network_requests()
+        self.browser.open(self.server.url + "index.html?mod=https://mods.invalid/evil.zip")
+        self.assertEqual(
+            self.notices(),
+            ['ERROR: the mod "https://mods.invalid/evil.zip" was not loaded: only a file of this site can be preloaded'],
+        )
+        hosts = [urllib.parse.urlsplit(url).hostname for url in self.browser.network_requests()]
+        self.assertNotIn("mods.invalid", hosts)
+
+
+class LookTest(unittest.TestCase):
+    """Readable at 360 px and at 1920, light and dark as the system is."""
+
+    def check(self, width, dark):
+        server = SiteServer(SITE)
+        browser = Browser(width=width, height=900, dark=dark)
+        try:
+            browser.open(server.url)
+            scroll_width = browser.script("return document.documentElement.scrollWidth")
+            self.assertLessEqual(scroll_width, width, "no sideways scrolling")
+            background = browser.script("return getComputedStyle(document.body).backgroundColor")
+            level = sum(int(part) for part in background[background.index("(") + 1 : -1].split(",")[:3]) / 3
+            self.assertEqual(level < 128, dark, background)
+        finally:
+            browser.quit()
+            server.stop()
+
+    def test_phone_light(self):
+        self.check(360, False)
+
+    def test_wide_dark(self):
+        self.check(1920, True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__.strip())
+    SITE, CLI = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
