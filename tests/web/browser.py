@@ -1,71 +1,24 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What the browser tests, the screenshots and the page benchmarks share: a
-local server for the site that records every request it gets, and headless
-Chromium driven by WebDriver (Debian's chromium and chromium-driver with
-python3-selenium; nothing is downloaded).
+"""What the browser tests, the screenshots and the page benchmarks share:
+the local server of the site (web/serve.py), which records every request it
+gets, and headless Chromium driven by WebDriver (Debian's chromium and
+chromium-driver with python3-selenium; nothing is downloaded).
 
 The browser is found on PATH (chromium, chromedriver) or through the
 settings VELKORN_CHROMIUM and VELKORN_CHROMEDRIVER.
 """
 
-import functools
-import http.server
 import os
 import shutil
+import sys
 import tempfile
-import threading
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
-TYPES = {
-    ".html": "text/html; charset=utf-8",
-    ".js": "text/javascript; charset=utf-8",
-    ".mjs": "text/javascript; charset=utf-8",
-    ".css": "text/css; charset=utf-8",
-    ".wasm": "application/wasm",
-    ".webmanifest": "application/manifest+json",
-    ".png": "image/png",
-    ".svg": "image/svg+xml",
-    ".zip": "application/zip",
-    ".pat": "text/plain; charset=latin1",
-}
-
-
-class SiteServer:
-    """Serves a folder on 127.0.0.1 (a free port) and keeps the path of every
-    request it answers, in order."""
-
-    def __init__(self, folder):
-        self.requests = []
-        server = self
-
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
-
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                server.requests.append(self.path)
-                super().do_GET()
-
-        handler = functools.partial(Handler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.port = self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-
-    @property
-    def url(self):
-        return f"http://127.0.0.1:{self.port}/"
-
-    def stop(self):
-        if self.httpd:
-            self.httpd.shutdown()
-            self.httpd.server_close()
-            self.httpd = None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
+from serve import SiteServer  # noqa: E402,F401  (the tests serve the site with it)
 
 
 def find_program(setting, name):
