@@ -174,5 +174,8 @@ windows-test: deps windows
 	cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -R '^velkorn_desktop'; \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
+# The page in the browser: its tests, server, screenshots and benchmarks.
+include web/page.mk
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WIN_BUILD)
