@@ -39,4 +39,13 @@ std::string ScriptRefusal(const std::string& path) {
   return "";
 }
 
+std::string ScriptArgumentProblem(const std::string& path) {
+  if (const std::string why = UnreadableReason(path); !why.empty()) {
+    return "cannot read patch script " + Quoted(path) + ": " + why;
+  }
+  if (LooksLikeBinary(path))
+    return Quoted(path) + " looks like an executable or binary file, not a patch script";
+  return "";
+}
+
 }  // namespace velkorn

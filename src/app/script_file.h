@@ -18,4 +18,10 @@ bool LooksLikeBinary(const std::string& path);
 //   ERROR: "PATH" looks like an executable or binary file, not a patch script
 std::string ScriptRefusal(const std::string& path);
 
+// The same for the console programs, which say it after their own name
+// rather than as a row, or "" when the script can be run:
+//   cannot read patch script "PATH": REASON
+//   "PATH" looks like an executable or binary file, not a patch script
+std::string ScriptArgumentProblem(const std::string& path);
+
 }  // namespace velkorn

@@ -2,11 +2,10 @@
 #include "catalogue/ini_parser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <system_error>
 #include <type_traits>
 
+#include "catalogue/private/ini_float.h"
 #include "platform/atomic_write.h"
 #include "platform/line_reader.h"
 #include "platform/stream.h"
@@ -25,27 +24,6 @@ TValue GetNumber(TIniParser& ini, const std::string& section, const std::string&
   if (!text.empty()) return parse(text);
   if (ini._add) (ini.*set)(section, key, default_value);
   return default_value;
-}
-
-// Text to a floating value the C way ("1.5", "-2e3", " 7"), independent of
-// the locale; text that does not start with a number gives 0.
-template <typename TFloat>
-TFloat ParseIniFloat(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
-  if (i < text.size() && text[i] == '+') ++i;
-  TFloat value = 0;
-  const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-  if (result.ec == std::errc::invalid_argument) return 0;
-  return value;
-}
-
-// The shortest text that reads back as the same value.
-template <typename TFloat>
-std::string FormatIniFloat(TFloat value) {
-  char buffer[64] = {};
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 }  // namespace
@@ -184,7 +162,7 @@ int TIniParser::SetLong(const std::string& section, const std::string& key, std:
 }
 
 float TIniParser::GetFloat(const std::string& section, const std::string& key, float default_value) {
-  return GetNumber(*this, section, key, default_value, ParseIniFloat<float>, &TIniParser::SetFloat);
+  return GetNumber(*this, section, key, default_value, ParseIniFloat, &TIniParser::SetFloat);
 }
 
 int TIniParser::SetFloat(const std::string& section, const std::string& key, float value) {
@@ -192,11 +170,11 @@ int TIniParser::SetFloat(const std::string& section, const std::string& key, flo
 }
 
 double TIniParser::GetDouble(const std::string& section, const std::string& key, double default_value) {
-  return GetNumber(*this, section, key, default_value, ParseIniFloat<double>, &TIniParser::SetDouble);
+  return GetNumber(*this, section, key, default_value, ParseIniDouble, &TIniParser::SetDouble);
 }
 
 int TIniParser::SetDouble(const std::string& section, const std::string& key, double value) {
-  return SetIniValue(section, key, FormatIniFloat(value));
+  return SetIniValue(section, key, FormatIniDouble(value));
 }
 
 }  // namespace velkorn

@@ -25,6 +25,20 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, last - first);
 }
 
+std::string IndentFollowingLines(const std::string& text, std::size_t width) {
+  std::string result;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (start > 0 && !line.empty()) result.append(width, ' ');
+    result += line;
+    if (end == std::string::npos) return result;
+    result += '\n';
+    start = end + 1;
+  }
+}
+
 std::string ToUpper(std::string text) {
   for (char& c : text) c = ToUpperAscii(c);
   return text;

@@ -19,6 +19,9 @@ std::string WithoutQuotes(std::string text);
 std::string DosForm(std::string path);
 // Removes characters with codes 0 to 32 from both ends.
 std::string TrimBlanks(const std::string& text);
+// The lines after the first indented by `width` blanks (empty lines stay
+// empty), so that they line up under a text that follows a tag.
+std::string IndentFollowingLines(const std::string& text, std::size_t width);
 
 // ASCII letter case: command words, extensions, file names and catalogue key
 // prefixes are compared and built this way; other bytes stay as they are.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frontend/console/json_text.h"
+#include "stream/json_text.h"
 
 namespace velkorn::cli {
 

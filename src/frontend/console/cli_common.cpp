@@ -8,8 +8,6 @@
 
 #include "app/script_file.h"
 #include "frontend/console/console_platform.h"
-#include "platform/filesystem.h"
-#include "stream/text.h"
 
 namespace velkorn::cli {
 
@@ -53,8 +51,10 @@ std::variant<std::vector<std::string>, int> ReadOptions(const std::string& progr
     int long_index = -1;
     const int code = getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), &long_index);
     if (code == -1) break;
-    if (code == ':')
-      return UsageError(program, std::string("option '") + argv[optind - 1] + "' needs a value");
+    // A value is missing only after the last argument (any next one would
+    // be taken as the value). Named from the arguments as given: C libraries
+    // differ in how far they have reordered their copy by now.
+    if (code == ':') return UsageError(program, "option '" + arguments.back() + "' needs a value");
     const TOption* entry = nullptr;
     for (std::size_t i = 0; i < options.size() && !entry; ++i) {
       if (code_of(i) == code) entry = &options[i];
@@ -87,17 +87,10 @@ bool UseColor(bool no_color_option) {
 }
 
 int CheckScriptArgument(const std::string& program, const std::string& script) {
-  if (const std::string why = UnreadableReason(script); !why.empty()) {
-    std::fprintf(stderr, "%s: cannot read patch script %s: %s\n", program.c_str(), Quoted(script).c_str(),
-                 why.c_str());
-    return 2;
-  }
-  if (LooksLikeBinary(script)) {
-    std::fprintf(stderr, "%s: %s looks like an executable or binary file, not a patch script\n",
-                 program.c_str(), Quoted(script).c_str());
-    return 2;
-  }
-  return 0;
+  const std::string problem = ScriptArgumentProblem(script);
+  if (problem.empty()) return 0;
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
+  return 2;
 }
 
 }  // namespace velkorn::cli

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <utility>
 
-#include "frontend/console/json_text.h"
 #include "frontend/console/terminal_prompt.h"
 #include "platform/filesystem.h"
 #include "platform/fs_path.h"
+#include "report/json_row.h"
 #include "stream/text.h"
 
 namespace velkorn::cli {
@@ -88,21 +88,6 @@ std::string Displayable(const std::string& text) {
   return shown;
 }
 
-// Continuation lines of notices line up with the text after "notice: ".
-std::string IndentLines(const std::string& text, std::size_t width) {
-  std::string result;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find('\n', start);
-    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (start > 0 && !line.empty()) result.append(width, ' ');
-    result += line;
-    if (end == std::string::npos) return result;
-    result += '\n';
-    start = end + 1;
-  }
-}
-
 }  // namespace
 
 TConsoleToolkit::TConsoleToolkit(TConsoleOptions console_options, std::FILE* out_stream,
@@ -153,7 +138,7 @@ void TConsoleToolkit::CommandDone() {
 
 void TConsoleToolkit::Notify(const std::string& text) {
   std::fflush(out);
-  std::fprintf(err, "notice: %s\n", IndentLines(Displayable(text), 8).c_str());
+  std::fprintf(err, "notice: %s\n", IndentFollowingLines(Displayable(text), 8).c_str());
 }
 
 bool TConsoleToolkit::Confirm(const std::string& text) {
@@ -326,22 +311,7 @@ std::string FormatPlainRow(const std::string& text, TSeverity severity, bool col
   } else {
     row = tag_text;
   }
-  return row + IndentLines(Displayable(text), tag_text.size());
-}
-
-std::string FormatJsonRow(const std::string& text, TSeverity severity, const TRowPlace& place) {
-  // Appended in place: a million rows are a million of these.
-  std::string row = "{\"severity\": ";
-  row.reserve(text.size() + 64);
-  row += std::to_string(SeverityNumber(severity));
-  row += ", \"text\": ";
-  row += JsonString(text);
-  row += ", \"line\": ";
-  row += place.line > 0 ? std::to_string(place.line) : "null";
-  row += ", \"file\": ";
-  row += place.file ? JsonString(*place.file) : "null";
-  row += '}';
-  return row;
+  return row + IndentFollowingLines(Displayable(text), tag_text.size());
 }
 
 }  // namespace velkorn::cli

@@ -103,11 +103,6 @@ class TConsoleToolkit final : public TToolkit {
   int nextGadget = 1;
 };
 
-// One row as a JSON object: {"severity": N, "text": "...", "line": L,
-// "file": "..."}, line and file null when the row has none; bytes 128 to
-// 255 are the Latin-1 characters, control characters are escaped.
-std::string FormatJsonRow(const std::string& text, TSeverity severity, const TRowPlace& place);
-
 // One row for a reader: the severity's tag ("warning: ", "error: ", "note: ",
 // two spaces for plain rows, four for the messages under an image header),
 // then the text; the lines after the first of a multi-line text are indented

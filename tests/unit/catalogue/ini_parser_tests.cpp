@@ -157,6 +157,49 @@ TEST_F(TIniParserTest, FloatingValues) {
   EXPECT_EQ(ini.GetFloat("S", "missing", 1.5f), 1.5f);
 }
 
+// The shortest text that reads back, laid out as std::to_chars does: plain
+// digits or an exponent, whichever is shorter (plain on a tie). Every system
+// writes the same text (the WebAssembly build has its own conversions).
+TEST_F(TIniParserTest, FloatingValuesAreWrittenInTheShortestForm) {
+  const struct {
+    double value;
+    const char* text;
+  } doubles[] = {
+      {100.0, "100"},
+      {1e20, "1e+20"},
+      {1e21, "1e+21"},
+      {0.001, "0.001"},
+      {1e-5, "1e-05"},
+      {1234.5, "1234.5"},
+      {123456789012.0, "123456789012"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {-0.0, "-0"},
+      {1.5e-300, "1.5e-300"},
+      {-2.5e15, "-2.5e+15"},
+  };
+  ini.Init();
+  for (const auto& row : doubles) {
+    SCOPED_TRACE(row.text);
+    ini.SetDouble("S", "d", row.value);
+    EXPECT_EQ(ini.GetString("S", "d", ""), row.text);
+    EXPECT_EQ(ini.GetDouble("S", "d", 5), row.value);
+  }
+  const struct {
+    float value;
+    const char* text;
+  } floats[] = {
+      {0.1f, "0.1"}, {1.5e-7f, "1.5e-07"}, {16777216.0f, "16777216"}, {3.4028235e38f, "3.4028235e+38"}};
+  for (const auto& row : floats) {
+    SCOPED_TRACE(row.text);
+    ini.SetFloat("S", "f", row.value);
+    EXPECT_EQ(ini.GetString("S", "f", ""), row.text);
+    EXPECT_EQ(ini.GetFloat("S", "f", 5), row.value);
+  }
+  // Only decimal text is read: "0x10" is the 0 before the x.
+  ini.SetString("S", "t", "0x10");
+  EXPECT_EQ(ini.GetDouble("S", "t", 5), 0.0);
+}
+
 TEST_F(TIniParserTest, SectionsAndKeysAreOrderedByCode) {
   Load(
       "[cga-1.4]\nk=1\n[CK4::cga-1.4]\nk=1\n[CK4::1.4]\nk=1\n[CK1]\nk=1\n[BM1]\nk=1\n[Z]\nb = 1\nA = 2\n_ = "

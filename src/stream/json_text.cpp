@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frontend/console/json_text.h"
+#include "stream/json_text.h"
 
 #include <algorithm>
 
-namespace velkorn::cli {
+namespace velkorn {
 
 std::string JsonString(const std::string& text) {
   static constexpr char Hex[] = "0123456789abcdef";
@@ -48,4 +48,4 @@ std::string JsonString(const std::string& text) {
   return row;
 }
 
-}  // namespace velkorn::cli
+}  // namespace velkorn
