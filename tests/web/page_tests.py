@@ -65,7 +65,7 @@ def without_save_path(rows):
     for row in rows:
         text = row["text"]
         if text.startswith("Patched file was saved to "):
-            text = "Patched file was saved to " + os.path.basename(text[len("Patched file was saved to ") :].strip('"'))
+            text = 'Patched file was saved to "%s"' % os.path.basename(text.split('"')[1])
         shown.append((row["severity"], text))
     return shown
 
@@ -226,6 +226,22 @@ class PageTest(unittest.TestCase):
         self.assertEqual(rows[-1], (1, "Patched file was NOT saved"))
         self.assertFalse(any("partially overwritten" in text for _, text in rows))
         self.assertTrue(self.browser.script("return document.getElementById('saved').hidden"))
+
+    def test_found_files_name_their_release_size_and_crc(self):
+        # An MZ file with a header of two paragraphs and the load image of
+        # Keen 4 v1.4's size.
+        image_bytes = 251712
+        total = 32 + image_bytes
+        header = b"MZ" + (total % 512).to_bytes(2, "little") + (-(-total // 512)).to_bytes(2, "little")
+        header += bytes(2) + (2).to_bytes(2, "little") + bytes(32 - 10)
+        game = header + bytes(image_bytes)
+        self.add_files(self.write("KEEN4E.EXE", game))
+        self.browser.wait(lambda: "…" not in self.text("found-rows"))
+        row = self.browser.script(
+            "return [...document.querySelectorAll('#found-rows tr td')].slice(0, 4).map(td => td.textContent)"
+        )
+        crc = "%08X" % zlib.crc32(game)
+        self.assertEqual(row, ["KEEN4E.EXE", "Keen 4 v1.4 (image 251,712 bytes)", "251,744", crc])
 
     def test_a_file_that_is_no_script_is_refused_as_on_the_desktop(self):
         with open(os.path.join(DEMO, "DEMO.EXE"), "rb") as handle:

@@ -174,15 +174,15 @@ function describeFile(file) {
   const entry = file.described;
   if (!entry) return "…";
   if (entry.script) return "Patch script";
-  if (!entry.executable) return "Data file";
   const identity = entry.identity;
-  const releases = identity?.releases ?? [];
-  if (releases.length) {
-    return releases.map((release) => releaseText(release.extension, release.version, identity.lzexe)).join("; ");
+  if (!entry.executable || identity?.executable === false) return "Data file";
+  if (!identity) return "DOS executable";
+  const image = ` (image ${sizeText(identity.imageBytes)})`;
+  if (identity.releases.length === 0) {
+    const packed = identity.lzexe ? `, LZEXE ${identity.lzexe} packed` : "";
+    return `DOS executable of no known release${packed}${image}`;
   }
-  const packed = identity?.lzexe ? `, LZEXE ${identity.lzexe} packed` : "";
-  const image = identity?.imageBytes !== undefined ? ` (image ${sizeText(identity.imageBytes)})` : "";
-  return identity ? `DOS executable of no known release${packed}${image}` : "DOS executable";
+  return identity.releases.map((release) => releaseText(release.extension, release.version, identity.lzexe)).join("; ") + image;
 }
 
 function showFiles() {
@@ -302,19 +302,29 @@ async function run() {
 
 function showResult(result, answered) {
   let rows = result.rows ?? [];
-  // A script that could not be run at all says why, as a row, as on the desktop.
-  if (rows.length === 0 && result.exitStatus === 2 && result.messages) {
-    rows = String(result.messages)
-      .split("\n")
+  // A script that could not be run at all says why, as an error row, as on
+  // the desktop ("velkorn-cli: WHY" there becomes "ERROR: WHY").
+  if (rows.length === 0 && result.exitStatus === 2) {
+    rows = [result.messages ?? []]
+      .flat()
+      .map((text) => String(text).replace(/^velkorn(-cli)?: /, ""))
       .filter(Boolean)
-      .map((text) => ({ severity: 1, text }));
+      .map((text) => ({ severity: 1, text: `ERROR: ${text}` }));
   }
-  log.setRows(rows);
+  log.setRows(rows.map(withDownloadNames));
   $("copy-log").disabled = rows.length === 0;
   $("save-log").disabled = rows.length === 0;
   setStatus("Done.");
   document.documentElement.dataset.exitStatus = String(result.exitStatus);
   showSaved(result.saved ?? [], answered);
+}
+
+// The module saves into folders of its own ("/saved/DEMO.EXE"); the user
+// gets the file as a download under its name, so the row names that.
+function withDownloadNames(row) {
+  const text = String(row.text);
+  if (!text.includes('"/saved/') && !text.includes('"/dumps/')) return row;
+  return { ...row, text: text.replace(/"\/(saved|dumps)\//g, '"') };
 }
 
 function showSaved(saved, answered) {

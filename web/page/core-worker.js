@@ -14,23 +14,23 @@ async function core() {
   return velkorn;
 }
 
-// What the list of found files shows of each file.
+// What the list of found files shows of each file: size, CRC-32, whether it
+// is a script, and for an executable its release from the catalogue.
 async function describe(paths) {
   const found = [];
-  const module = await core();
   for (const path of paths) {
     const data = folder.get(path);
     if (!data) continue;
     const entry = { path, size: data.length, crc32: crc32(data), script: isScript(path, data) };
     entry.executable = !entry.script && isExecutable(data);
-    if (entry.executable && typeof module.identify === "function") {
-      try {
-        entry.identity = await module.identify({ path, data });
-      } catch (error) {
-        entry.identity = { error: String(error?.message ?? error) };
-      }
-    }
     found.push(entry);
+  }
+  const executables = found.filter((entry) => entry.executable);
+  if (executables.length) {
+    const module = await core();
+    const files = [...folder].map(([path, data]) => ({ path, data }));
+    const identities = await module.identify({ files, paths: executables.map((entry) => entry.path) });
+    executables.forEach((entry, at) => (entry.identity = identities[at]));
   }
   return found;
 }

@@ -64,7 +64,9 @@ export class Requester {
     switch (kind) {
       case Ask.Open:
         title.textContent = request.prompt || "Open file...";
-        reason.textContent = request.reason || "";
+        // Why it comes up (no such file, another size...), as the desktop
+        // shows beside the prompt; not the module's note that no answer was left.
+        reason.textContent = /^answers\./.test(request.reason ?? "") ? "" : request.reason || "";
         this.fillChoices(request);
         [yes.textContent, no.textContent] = ["Open", "Cancel"];
         break;

@@ -50,7 +50,8 @@ export function gameName(extension) {
 // "Keen 4 v1.4, LZEXE 0.91 packed" from a release and the packer's version.
 export function releaseText(extension, version, lzexe) {
   const packed = lzexe ? `, LZEXE ${lzexe} packed` : "";
-  return `${gameName(extension)} v${version}${packed}`;
+  const shown = /^[0-9]/.test(version) ? `v${version}` : version; // "v1.4", "cga-1.4"
+  return `${gameName(extension)} ${shown}${packed}`;
 }
 
 export function sizeText(bytes) {

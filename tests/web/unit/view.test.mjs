@@ -8,6 +8,7 @@ import { test } from "node:test";
 import { clearBackground } from "../../../web/page/icons.js";
 import { logText, shownText } from "../../../web/page/log-view.js";
 import { isExecutable, isScript } from "../../../web/page/sniff.js";
+import { releaseText } from "../../../web/page/texts.js";
 import { MostSpacePixels, rowsInView, scrollForRow, spaceHeight } from "../../../web/page/viewport.js";
 
 const view = { rowHeight: 20, viewHeight: 400 };
@@ -75,4 +76,10 @@ test("scripts are told from executables and data", () => {
   for (const [path, text, expected] of cases) assert.equal(isScript(path, bytes(text)), expected, `${path}: ${text}`);
   assert.ok(isExecutable(new Uint8Array(64).fill(0x4d, 0, 1).fill(0x5a, 1, 2)));
   assert.ok(!isExecutable(bytes("MZ")));
+});
+
+test("releases read as the scene names them", () => {
+  assert.equal(releaseText("CK4", "1.4", "0.91"), "Keen 4 v1.4, LZEXE 0.91 packed");
+  assert.equal(releaseText("ck5", "cga-1.4", ""), "Keen 5 cga-1.4");
+  assert.equal(releaseText("NIN", "1.0", ""), "NIN v1.0");
 });
