@@ -12,6 +12,7 @@ import io
 import json
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -336,6 +337,33 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.downloaded("DEMO.EXE"), first)
         logs = [entry["message"] for entry in self.browser.driver.get_log("browser")]
         self.assertEqual([line for line in logs if "Content Security Policy" in line], [])
+
+    def test_a_million_rows_draw_only_what_is_in_sight(self):
+        # Two 1 MB files that differ in every byte, copied over each other:
+        # one row for every byte of the second.
+        size = 1000 * 1000
+        first = bytes((i * 7) & 0xFF for i in range(size))
+        self.write("a.bin", first)
+        self.write("b.bin", bytes(b ^ 0xFF for b in first))
+        self.write("rows.pat", b"%%MAKEFILE rows.bin %d\n%%PATCHFILE 0 a.bin\n%%PATCHFILE 0 b.bin\n%%ABORT\n" % size)
+        self.add_folder(self.work, 3)
+        self.element("run-button").click()
+        self.browser.wait(lambda: self.text("status") == "Done.", 120)
+        count = self.browser.script("return window.velkornPage.rowCount()")
+        self.assertGreater(count, size)
+        drawn = lambda: self.browser.script(  # noqa: E731
+            "return [...document.querySelectorAll('#log .row:not([hidden])')].map(r => Number(r.getAttribute('aria-posinset')))"
+        )
+        self.assertLess(len(drawn()), 100)
+        self.assertEqual(max(drawn()), count, "the view follows the newest row")
+        self.browser.script("const log = document.getElementById('log'); log.scrollTop = log.scrollHeight / 2")
+        self.browser.wait(lambda: abs(statistics.median(drawn()) - count / 2) < count / 100)
+        log = self.element("log")
+        log.send_keys(Keys.HOME)
+        self.assertEqual(min(drawn()), 1)
+        self.assertEqual(self.text("row-detail"), self.browser.script("return window.velkornPage.rowText(0)"))
+        log.send_keys(Keys.END)
+        self.assertEqual(log.get_attribute("aria-activedescendant"), f"log-row-{count - 1}")
 
     def test_keyboard_moves_through_the_log_and_copies_rows(self):
         self.add_folder(DEMO, 2)

@@ -8,6 +8,7 @@ import { MostBytes, droppedItems, isZipName, pickedItems, placeItem, placeZipEnt
 import { crcText } from "./crc32.js";
 import { loadIconStrip } from "./icons.js";
 import { LogView, logText } from "./log-view.js";
+import { Rows } from "./rows.js";
 import { baseName, folderOf } from "./paths.js";
 import { preloadTarget } from "./preload.js";
 import { Requester } from "./requester.js";
@@ -29,8 +30,8 @@ const state = {
 };
 
 const log = new LogView($("log"), {
-  onCurrent: (row) => {
-    $("row-detail").textContent = row ? String(row.text) : "";
+  onCurrent: (text) => {
+    $("row-detail").textContent = text ?? "";
   },
 });
 
@@ -286,10 +287,10 @@ async function run() {
     showResult(result, answered);
   } catch (error) {
     if (error instanceof StoppedError) {
-      log.setRows([{ severity: 2, text: Texts.runStopped }]);
+      log.setRows(Rows.of([{ severity: 2, text: Texts.runStopped }]));
       await refillCore().catch(() => {});
     } else {
-      log.setRows([{ severity: 1, text: Texts.coreFailed(error.message) }]);
+      log.setRows(Rows.of([{ severity: 1, text: Texts.coreFailed(error.message) }]));
     }
     setStatus("Done.");
   } finally {
@@ -301,30 +302,24 @@ async function run() {
 }
 
 function showResult(result, answered) {
-  let rows = result.rows ?? [];
+  let rows = new Rows(result.packedRows);
   // A script that could not be run at all says why, as an error row, as on
   // the desktop ("velkorn-cli: WHY" there becomes "ERROR: WHY").
   if (rows.length === 0 && result.exitStatus === 2) {
-    rows = [result.messages ?? []]
-      .flat()
-      .map((text) => String(text).replace(/^velkorn(-cli)?: /, ""))
-      .filter(Boolean)
-      .map((text) => ({ severity: 1, text: `ERROR: ${text}` }));
+    rows = Rows.of(
+      [result.messages ?? []]
+        .flat()
+        .map((text) => String(text).replace(/^velkorn(-cli)?: /, ""))
+        .filter(Boolean)
+        .map((text) => ({ severity: 1, text: `ERROR: ${text}` })),
+    );
   }
-  log.setRows(rows.map(withDownloadNames));
+  log.setRows(rows);
   $("copy-log").disabled = rows.length === 0;
   $("save-log").disabled = rows.length === 0;
   setStatus("Done.");
   document.documentElement.dataset.exitStatus = String(result.exitStatus);
   showSaved(result.saved ?? [], answered);
-}
-
-// The module saves into folders of its own ("/saved/DEMO.EXE"); the user
-// gets the file as a download under its name, so the row names that.
-function withDownloadNames(row) {
-  const text = String(row.text);
-  if (!text.includes('"/saved/') && !text.includes('"/dumps/')) return row;
-  return { ...row, text: text.replace(/"\/(saved|dumps)\//g, '"') };
 }
 
 function showSaved(saved, answered) {
@@ -428,7 +423,9 @@ function wireRun() {
     requester.abandon();
     core.re// What the browser tests read of the log (it draws only the rows in sight).
 window.velkornPage = {
-  rows: () => log.rows.map((row) => [row.severity, row.text]),
+  rows: () => Array.from({ length: log.rows.length }, (_, row) => [log.rows.severity(row), log.rows.text(row)]),
+  rowCount: () => log.rows.length,
+  rowText: (row) => log.rows.text(row),
   selectedText: () => log.selectedText(),
 };
 
@@ -501,7 +498,9 @@ async function start() {
 
 // What the browser tests read of the log (it draws only the rows in sight).
 window.velkornPage = {
-  rows: () => log.rows.map((row) => [row.severity, row.text]),
+  rows: () => Array.from({ length: log.rows.length }, (_, row) => [log.rows.severity(row), log.rows.text(row)]),
+  rowCount: () => log.rows.length,
+  rowText: (row) => log.rows.text(row),
   selectedText: () => log.selectedText(),
 };
 

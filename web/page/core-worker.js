@@ -4,6 +4,7 @@
 // folder that the runs see.
 import { openVelkorn } from "../velkorn.mjs";
 import { crc32 } from "./crc32.js";
+import { packRows } from "./rows.js";
 import { isExecutable, isScript } from "./sniff.js";
 
 const folder = new Map(); // path -> bytes
@@ -42,7 +43,16 @@ async function run({ script, answers }) {
   // Copies of the saved bytes, each in a buffer of its own: a view into the
   // core's memory would post (or detach) the whole of it.
   const saved = (result.saved ?? []).map((file) => ({ ...file, data: new Uint8Array(file.data) }));
-  return { ...result, saved };
+  const packedRows = packRows((result.rows ?? []).map(withDownloadNames));
+  return { exitStatus: result.exitStatus, messages: result.messages, requests: result.requests, saved, packedRows };
+}
+
+// The module saves into folders of its own ("/saved/DEMO.EXE"); the user
+// gets the file as a download under its name, so the row names that.
+function withDownloadNames(row) {
+  const text = String(row.text);
+  if (!text.includes('"/saved/') && !text.includes('"/dumps/')) return row;
+  return { ...row, text: text.replace(/"\/(saved|dumps)\//g, '"') };
 }
 
 const operations = {
@@ -71,7 +81,10 @@ self.onmessage = async (event) => {
   try {
     if (!operations[op]) throw new Error(`no such operation: ${op}`);
     const result = await operations[op](event.data);
-    const transfer = op === "run" ? result.saved.map((file) => file.data.buffer) : [];
+    const transfer =
+      op === "run"
+        ? [...result.saved.map((file) => file.data.buffer), result.packedRows.starts.buffer, result.packedRows.severities.buffer]
+        : [];
     self.postMessage({ id, result }, unique(transfer));
   } catch (error) {
     self.postMessage({ id, error: String(error?.message ?? error) });

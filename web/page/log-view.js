@@ -3,6 +3,7 @@
 // the desktop window's list. Only the rows in sight exist in the page, so a
 // million rows scroll as smoothly as ten.
 
+import { Rows } from "./rows.js";
 import { rowsInView, scrollForRow, spaceHeight } from "./viewport.js";
 
 // The severities of the core and what a screen reader says for each icon.
@@ -23,10 +24,11 @@ export function shownText(text) {
   return start.replace(/\n/g, " ");
 }
 
-// The rows as text, one line each, as the desktop's "Save log as..." writes them.
+// The rows (a Rows) as text, one line each, as the desktop's "Save log
+// as..." writes them.
 export function logText(rows, from = 0, to = rows.length) {
   const lines = [];
-  for (let at = from; at < to; ++at) lines.push(rows[at].text);
+  for (let at = from; at < to; ++at) lines.push(rows.text(at));
   return lines.length ? lines.join("\n") + "\n" : "";
 }
 
@@ -35,7 +37,7 @@ export class LogView {
     this.element = element;
     this.space = element.querySelector(".log-space");
     this.layer = element.querySelector(".log-rows");
-    this.rows = [];
+    this.rows = new Rows();
     this.current = -1; // the row with the keyboard focus
     this.anchor = -1; // where a Shift selection starts
     this.selection = null; // {from, to} inclusive, or null
@@ -83,7 +85,8 @@ export class LogView {
     return row;
   }
 
-  // Replaces every row; the view goes to the newest one, as the desktop's does.
+  // Replaces every row (a Rows); the view goes to the newest one, as the
+  // desktop's does.
   setRows(rows) {
     this.rows = rows;
     this.current = -1;
@@ -96,7 +99,7 @@ export class LogView {
   }
 
   clear() {
-    this.setRows([]);
+    this.setRows(new Rows());
   }
 
   viewHeight() {
@@ -151,8 +154,7 @@ export class LogView {
   }
 
   fillRow(element, index) {
-    const row = this.rows[index];
-    const severity = Number(row.severity);
+    const severity = this.rows.severity(index);
     element.id = `log-row-${index}`;
     element.className = `row severity-${SeverityNames.has(severity) ? severity : "plain"}`;
     element.setAttribute("aria-setsize", String(this.rows.length));
@@ -161,7 +163,7 @@ export class LogView {
     element.setAttribute("aria-selected", selected ? "true" : "false");
     element.classList.toggle("current", index === this.current);
     element.children[1].textContent = SeverityNames.has(severity) ? `${SeverityNames.get(severity)}: ` : "";
-    const text = String(row.text);
+    const text = this.rows.text(index);
     element.children[2].textContent = shownText(text);
     if (text.length > 80 || text.includes("\n")) element.title = text.slice(0, 65536);
     else element.removeAttribute("title");
@@ -174,7 +176,7 @@ export class LogView {
   // The selected rows, or the current one, as text; "" when there is none.
   selectedText() {
     if (this.selection) return logText(this.rows, this.selection.from, this.selection.to + 1).replace(/\n$/, "");
-    if (this.current >= 0) return String(this.rows[this.current].text);
+    if (this.current >= 0) return this.rows.text(this.current);
     return "";
   }
 
@@ -191,7 +193,7 @@ export class LogView {
     this.current = row;
     this.scrollTo(row);
     this.draw();
-    this.onCurrent(this.rows[row], row);
+    this.onCurrent(this.rows.text(row), row);
   }
 
   scrollTo(index) {

@@ -7,6 +7,7 @@ import { test } from "node:test";
 
 import { clearBackground } from "../../../web/page/icons.js";
 import { logText, shownText } from "../../../web/page/log-view.js";
+import { Rows } from "../../../web/page/rows.js";
 import { isExecutable, isScript } from "../../../web/page/sniff.js";
 import { releaseText } from "../../../web/page/texts.js";
 import { MostSpacePixels, rowsInView, scrollForRow, spaceHeight } from "../../../web/page/viewport.js";
@@ -43,8 +44,14 @@ test("a million rows fit the space and the last row is reached", () => {
 test("rows show line feeds as spaces and at most 4,096 characters; the log text keeps all", () => {
   assert.equal(shownText("a\nb\tc"), "a b\tc");
   assert.equal(shownText("x".repeat(10_000)).length, 4096);
-  assert.equal(logText([{ text: "one" }, { text: "two\nlines" }]), "one\ntwo\nlines\n");
-  assert.equal(logText([]), "");
+  const rows = Rows.of([
+    { severity: 3, text: "one" },
+    { severity: -1, text: "" },
+    { severity: 0, text: "two\nlines" },
+  ]);
+  assert.deepEqual([rows.severity(0), rows.severity(1), rows.text(1), rows.text(2)], [3, -1, "", "two\nlines"]);
+  assert.equal(logText(rows), "one\n\ntwo\nlines\n");
+  assert.equal(logText(Rows.of([])), "");
 });
 
 test("the white around each icon becomes transparent, the white inside stays", () => {
