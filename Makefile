@@ -35,6 +35,11 @@ WINESERVER ?= /usr/lib/wine/wineserver
 # One Wine prefix inside the build folder, quiet, without the Mono and Gecko
 # installers that a new prefix would ask for.
 WINE_ENV = WINEPREFIX="$(abspath $(WIN_BUILD))/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# What the WebAssembly build needs: emscripten (with its clang, lld and
+# binaryen), node to run it, GoogleTest's source, and dpkg-dev, with which
+# apt-get unpacks zlib's source package (tools/fetch_zlib_source.sh).
+WEB_PACKAGES = cmake ninja-build emscripten nodejs googletest dpkg-dev python3
+WEB_BUILD  ?= build-web
 # What `make fuzz` needs on top: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES = clang-14 libclang-rt-14-dev python3
 # What `make screenshot` needs on top.
@@ -50,7 +55,7 @@ PREFIX     ?= /usr/local
 DEB_BUILD  ?= build-deb
 
 .PHONY: all build deps install-packages test test-clang asan fuzz format format-check run screenshot \
-        screenshot-windows install deb deb-test windows windows-test clean
+        screenshot-windows install deb deb-test windows windows-test web web-test web-bench clean
 
 all: build
 
@@ -174,8 +179,35 @@ windows-test: deps windows
 	cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -R '^velkorn_desktop'; \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k; exit $$status
 
+# The web page: the core and the module built with emscripten into
+# $(WEB_BUILD)/ (velkorn-cli.js for node too), the site in $(WEB_BUILD)/site/
+# and $(WEB_BUILD)/velkorn-web-VERSION.zip holding it.
+web:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(WEB_PACKAGES)"
+	tools/fetch_zlib_source.sh $(WEB_BUILD)/zlib-source
+	cmake --preset web -B $(WEB_BUILD) -DVELKORN_LINUX_CLI="$(abspath $(BUILD))/velkorn-cli" $(CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+	@$(MAKE) --no-print-directory web-page-deps
+	tools/assemble_web_site.sh $(WEB_BUILD)
+
+# The test suite built with emscripten and run under node by ctest, the demo
+# patched by velkorn-cli.js against the Linux program (so that one is built
+# too) and the web module's own tests.
+web-test: deps web
+	$(MAKE) $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velkorn-cli
+	ctest --preset web --test-dir $(WEB_BUILD) -j $(JOBS)
+	@# --- the page in headless Chromium: its browser tests go here ---
+	$(MAKE) --no-print-directory web-test-page
+
+# Size and speed of the web module beside the native velkorn-cli
+# (tools/bench_web.mjs; the table in the README).
+web-bench: web
+	$(MAKE) build
+	node tools/bench_web.mjs --build $(WEB_BUILD) --cli $(BUILD)/velkorn-cli --markdown
+
 # The page in the browser: its tests, server, screenshots and benchmarks.
 include web/page.mk
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WIN_BUILD) $(WEB_BUILD)

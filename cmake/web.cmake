@@ -19,7 +19,8 @@ target_link_options(velkorn_web PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall]")
 
 # velkorn.mjs beside the module it loads.
-add_custom_command(TARGET velkorn_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/frontend/web/velkorn.mjs
-          ${CMAKE_BINARY_DIR}/velkorn.mjs
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/velkorn.mjs
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/frontend/web/velkorn.mjs ${CMAKE_BINARY_DIR}/velkorn.mjs
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/web/velkorn.mjs
   VERBATIM)
+add_custom_target(velkorn_web_module ALL DEPENDS ${CMAKE_BINARY_DIR}/velkorn.mjs velkorn_web)

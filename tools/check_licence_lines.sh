@@ -7,9 +7,8 @@ cd "$(dirname "$0")/.."
 missing=0
 while IFS= read -r -d '' file; do
   case "$file" in
-    *.cpp | *.h | *.h.in | *.rc | *.py | *.sh | *.cmake | CMakeLists.txt | */CMakeLists.txt | \
-      Makefile | .ci/run | *.bash-completion | *.desktop | *.xml | *.svg | *.1.in | \
-      *.js | *.mjs | *.css | *.html | *.mk) ;;
+    *.cpp | *.h | *.h.in | *.rc | *.py | *.sh | *.cmake | *.js | *.mjs | CMakeLists.txt | */CMakeLists.txt | \
+      Makefile | .ci/run | *.bash-completion | *.desktop | *.xml | *.svg | *.1.in | *.css | *.html | *.mk) ;;
     *) continue ;;
   esac
   if ! head -n 3 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later'; then

@@ -13,7 +13,7 @@ WEB_PYTHON ?= /usr/bin/python3
 # its WebDriver and Selenium, all from Debian; nothing downloads a browser.
 WEB_BROWSER_PACKAGES = chromium chromium-driver python3-selenium python3
 
-.PHONY: web-page-deps web-serve web-test-page screenshot-web bench-web
+.PHONY: web-page-deps web-serve web-test-page screenshot-web web-bench-page
 
 # npm comes with node from some sources and as Debian's own package from
 # Debian; it is installed only when there is none.
@@ -45,7 +45,7 @@ screenshot-web: web
 
 # The page's figures for the README: transfer size, start-up, run times
 # against the native velkorn-cli, side by side.
-bench-web: web
+web-bench-page: web
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(WEB_BROWSER_PACKAGES)"
 	$(MAKE) $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target velkorn-cli

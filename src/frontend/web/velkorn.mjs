@@ -87,7 +87,7 @@ async function CreateCore(options) {
   return createVelkornCore(settings);
 }
 
-class TVelkorn {
+class Velkorn {
   constructor(core, options) {
     this.core = core;
     this.options = options;
@@ -97,10 +97,11 @@ class TVelkorn {
   // Runs a script on the files given; resolves with its result, never
   // rejects for bad input (the result says what was wrong).
   async run({ files = [], script, answers = {} } = {}) {
-    const total = files.reduce((sum, file) => sum + (file && file.data ? file.data.byteLength : 0), 0);
+    if (!Array.isArray(files)) return Refusal("files is not a list of {path, data}");
+    const total = files.reduce((sum, file) => sum + (file && file.data ? file.data.byteLength || 0 : 0), 0);
     if (total > MaxRunBytes) {
-      return Refusal(
-        "the files come to " + (total / 1048576).toFixed(1) + " MiB; a run takes at most 256 MiB, nothing was run");
+      return Refusal("the files come to " + total + " bytes, more than the " + MaxRunBytes +
+                     " (256 MiB) that a run takes; nothing was run");
     }
     const scriptParts = PathParts(script);
     if (!scriptParts) return Refusal("the script path " + JSON.stringify(script) + " is not a path in the folder");
@@ -108,6 +109,12 @@ class TVelkorn {
       if (!file || !PathParts(file.path)) {
         return Refusal("the file path " + JSON.stringify(file && file.path) + " is not a path in the folder");
       }
+      if (!file.data || typeof file.data.byteLength !== "number") {
+        return Refusal("the file " + JSON.stringify(file.path) + " has no data (a Uint8Array or an ArrayBuffer)");
+      }
+    }
+    if (answers.open !== undefined && !Array.isArray(answers.open)) {
+      return Refusal("answers.open is not a list of paths");
     }
     const saveAs = answers.save && typeof answers.save === "object" ? answers.save : {};
     for (const [name, path] of Object.entries(saveAs)) {
@@ -212,5 +219,5 @@ class TVelkorn {
 // Loads the WebAssembly module. options.wasmBinary: the module's bytes, when
 // the page has them already (otherwise they are fetched from beside this file).
 export async function openVelkorn(options = {}) {
-  return new TVelkorn(await CreateCore(options), options);
+  return new Velkorn(await CreateCore(options), options);
 }
