@@ -9,7 +9,9 @@ native velkorn-cli side by side (`make bench-web`).
   size         every file of the site gzipped (-9), added up (the zip of the
                whole site left out)
   ready        openVelkorn() resolved, in ms after the navigation started,
-               for a fresh load of a page that imports velkorn.mjs
+               for a load of a page that imports velkorn.mjs (the files in
+               the browser's cache, as on a visit after the first)
+  page ready   the same for index.html: the core open in the page's worker
   demo run     velkorn.run() of the bundled demo, warm (after one run)
   25,000 lines velkorn.run() of a 25,000-line %PATCH script on a %MAKEFILE
                image (overlap check, saved), warm, against velkorn-cli's
@@ -128,6 +130,7 @@ def main():
     parser.add_argument("site")
     parser.add_argument("cli")
     options = parser.parse_args()
+    options.cli = os.path.abspath(options.cli)
     runs = options.runs
 
     sizes = transfer_size(options.site)
@@ -149,6 +152,11 @@ def main():
         server = SiteServer(site)
         browser = Browser()
         try:
+            page_ready = []
+            for _ in range(runs):
+                browser.driver.get(server.url + "index.html")
+                browser.wait(lambda: browser.script("return document.documentElement.dataset.ready === 'true'"), 60)
+                page_ready.append(float(browser.script("return document.documentElement.dataset.coreReadyMs")))
             ready = []
             for _ in range(runs):
                 browser.driver.get(server.url + "bench/index.html")
@@ -185,6 +193,7 @@ def main():
 
     total_kb = sum(sizes.values()) / 1000
     ready_ms = statistics.median(ready)
+    page_ready_ms = statistics.median(page_ready)
     demo_ms = statistics.median(demo["times"])
     page_ms = statistics.median(page_lines)
     native_ms = statistics.median(native_lines)
@@ -192,6 +201,7 @@ def main():
     table = [
         ("Site transfer size, every file gzipped", f"{total_kb:.0f} KB", "<= 400 KB"),
         ("openVelkorn() resolved after navigation", f"{ready_ms:.0f} ms", "< 500 ms"),
+        ("index.html: the core ready in the page's worker", f"{page_ready_ms:.0f} ms", ""),
         ("Demo run, warm", f"{demo_ms:.1f} ms", "< 50 ms"),
         (
             "25,000-line %PATCH run, warm",

@@ -487,6 +487,7 @@ async function start() {
   const offline = registerServiceWorker();
   try {
     await state.coreReady;
+    document.documentElement.dataset.coreReadyMs = performance.now().toFixed(1);
     setStatus("Ready: drop the files to begin.");
   } catch (error) {
     setStatus(Texts.coreFailed(error.message));
