@@ -8,6 +8,7 @@ page.
 Usage: tests/web/page_tests.py SITE VELKORN_CLI [unittest options]
 """
 
+import base64
 import io
 import json
 import os
@@ -228,6 +229,31 @@ class PageTest(unittest.TestCase):
         self.assertFalse(any("partially overwritten" in text for _, text in rows))
         self.assertTrue(self.browser.script("return document.getElementById('saved').hidden"))
 
+    def test_a_dropped_zip_with_two_scripts_asks_which_to_run(self):
+        with open(os.path.join(DEMO, "demo.pat"), "rb") as handle:
+            script = handle.read()
+        with open(os.path.join(DEMO, "DEMO.EXE"), "rb") as handle:
+            program = handle.read()
+        mod = zip_bytes([("MOD/DEMO.EXE", program), ("MOD/ONE.PAT", script), ("MOD/TWO.PAT", script)])
+        # What a drop of the zip on the page hands it.
+        self.browser.script(
+            "const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));"
+            "const carried = new DataTransfer();"
+            "carried.items.add(new File([bytes], 'mod.zip'));"
+            "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true, cancelable: true}));",
+            base64.b64encode(mod).decode(),
+        )
+        self.browser.wait(lambda: len(self.found_paths()) == 3)
+        self.assertEqual(sorted(self.found_paths()), ["DEMO.EXE", "ONE.PAT", "TWO.PAT"])
+        choice = self.element("script-choice")
+        self.assertEqual(choice.get_attribute("value"), "")
+        self.assertEqual(self.text("script-choice").split(")")[0], "(pick one of 2 scripts")
+        self.assertFalse(self.element("run-button").is_enabled())
+        choice.send_keys("TWO.PAT")
+        self.assertTrue(self.element("run-button").is_enabled())
+        self.run_script([("Check for patches", Keys.ENTER), ("Save patched file", Keys.ESCAPE)])
+        self.assertEqual(self.log_rows()[-1], (1, "Patched file was NOT saved"))
+
     def test_found_files_name_their_release_size_and_crc(self):
         # An MZ file with a header of two paragraphs and the load image of
         # Keen 4 v1.4's size.
@@ -317,6 +343,8 @@ class PageTest(unittest.TestCase):
         return local + deflated + central + end
 
     def test_offline_after_one_visit_and_no_request_leaves_the_page(self):
+        errors = self.browser.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        self.assertEqual(errors["installabilityErrors"], [], "the browser can install the page as an app")
         self.browser.network_requests()  # what loading asked for
         served = len(self.server.requests)
         self.add_folder(DEMO, 2)
@@ -347,7 +375,14 @@ class PageTest(unittest.TestCase):
         self.write("b.bin", bytes(b ^ 0xFF for b in first))
         self.write("rows.pat", b"%%MAKEFILE rows.bin %d\n%%PATCHFILE 0 a.bin\n%%PATCHFILE 0 b.bin\n%%ABORT\n" % size)
         self.add_folder(self.work, 3)
+        # A long run shows its progress, and Stop ends it; the page goes on.
         self.element("run-button").click()
+        self.browser.wait(lambda: not self.browser.script("return document.getElementById('run-progress').hidden"))
+        self.element("run-stop").click()
+        self.browser.wait(lambda: self.text("status") == "Done.")
+        self.assertEqual(self.log_rows(), [(2, "NOTE: the run was stopped")])
+        self.element("run-button").click()
+        self.browser.wait(lambda: self.text("status") == "Parsing patch script...")
         self.browser.wait(lambda: self.text("status") == "Done.", 120)
         count = self.browser.script("return window.velkornPage.rowCount()")
         self.assertGreater(count, size)

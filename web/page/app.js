@@ -421,15 +421,7 @@ function wireRun() {
   $("run-button").addEventListener("click", run);
   $("run-stop").addEventListener("click", () => {
     requester.abandon();
-    core.re// What the browser tests read of the log (it draws only the rows in sight).
-window.velkornPage = {
-  rows: () => Array.from({ length: log.rows.length }, (_, row) => [log.rows.severity(row), log.rows.text(row)]),
-  rowCount: () => log.rows.length,
-  rowText: (row) => log.rows.text(row),
-  selectedText: () => log.selectedText(),
-};
-
-start();
+    core.restart();
     state.coreReady = core.call({ op: "open" });
   });
   $("copy-log").addEventListener("click", copyRows);
