@@ -60,9 +60,12 @@ const say = (text) => notice(text, severityOf(text));
 
 // --- The folder --------------------------------------------------------------
 
-function heldBytes() {
+// The bytes of the folder, less those of the files that the given paths
+// would replace.
+function heldBytes(replaced = []) {
   let total = 0;
   for (const file of state.files.values()) total += file.data.length;
+  for (const path of replaced) total -= state.files.get(path)?.data.length ?? 0;
   return total;
 }
 
@@ -99,7 +102,7 @@ async function addItems(items) {
     const { placed, refused } = placeItem(item);
     for (const entry of refused) say(Texts.leftOut(entry.name, item.name, entry.why));
     const incoming = placed.reduce((sum, entry) => sum + entry.file.size, 0);
-    if (heldBytes() + incoming > MostBytes) {
+    if (heldBytes(placed.map((entry) => entry.path)) + incoming > MostBytes) {
       say(Texts.tooMuch(item.name));
       continue;
     }
@@ -119,7 +122,7 @@ async function addItems(items) {
         files.push({ path, data });
       }
     }
-    if (heldBytes() + sumOf(files) > MostBytes) {
+    if (heldBytes(files.map((file) => file.path)) + sumOf(files) > MostBytes) {
       say(Texts.tooMuch(item.name));
       continue;
     }
@@ -164,9 +167,13 @@ async function refillCore() {
 }
 
 function removeFile(path) {
+  const at = [...state.files.keys()].sort().indexOf(path);
   state.files.delete(path);
   core.call({ op: "remove", paths: [path] }).catch(() => {});
   showFiles();
+  // The keyboard's focus goes to the row that took its place, not to nowhere.
+  const buttons = [...document.querySelectorAll("#found-rows .remove")];
+  (buttons[Math.min(at, buttons.length - 1)] ?? $("pick-files")).focus();
 }
 
 // --- The list of found files ------------------------------------------------
