@@ -35,7 +35,7 @@ import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(TOP, "tests", "web"))
-from browser import Browser, SiteServer  # noqa: E402
+from browser import Browser, SiteServer, rows_by_name  # noqa: E402
 
 BENCH_PAGE = """<!DOCTYPE html>
 <meta charset="utf-8"><title>bench</title>
@@ -112,17 +112,6 @@ def native_once(cli, folder, script):
         shutil.rmtree(out)
 
 
-def comparable(rows):
-    """Rows as (severity, text), with the saved-to path reduced to the name."""
-    shown = []
-    for row in rows:
-        text = row["text"]
-        if text.startswith("Patched file was saved to "):
-            text = 'Patched file was saved to "%s"' % os.path.basename(text.split('"')[1])
-        shown.append((row["severity"], text))
-    return shown
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5)
@@ -178,7 +167,7 @@ def main():
                 if not checked:
                     page_saved = {os.path.basename(path): bytes(data) for path, data in lines["saved"]}
                     same = (
-                        comparable(lines["rows"]) == comparable(rows)
+                        rows_by_name(lines["rows"]) == rows_by_name(rows)
                         and page_saved == saved
                         and lines["exitStatus"] == status
                     )

@@ -98,3 +98,16 @@ class Browser:
             self.driver.quit()
         finally:
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def rows_by_name(rows):
+    """Rows of velkorn-cli --json or of the page as (severity, text), a saved
+    file named by its name alone: velkorn-cli saves where -o says, the page
+    into the download folder."""
+    shown = []
+    for row in rows:
+        text = row["text"]
+        if text.startswith("Patched file was saved to "):
+            text = 'Patched file was saved to "%s"' % os.path.basename(text.split('"')[1])
+        shown.append((row["severity"], text))
+    return shown

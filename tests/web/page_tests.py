@@ -27,7 +27,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, SiteServer  # noqa: E402
+from browser import Browser, SiteServer, rows_by_name  # noqa: E402
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO = os.path.join(TOP, "examples", "demo")
@@ -58,18 +58,6 @@ def native_run(folder, script, *options):
         return rows, done.returncode, saved
     finally:
         shutil.rmtree(work)
-
-
-def without_save_path(rows):
-    """Rows as (severity, text), the place a file was saved to left out: the
-    page saves into the download folder, velkorn-cli where -o says."""
-    shown = []
-    for row in rows:
-        text = row["text"]
-        if text.startswith("Patched file was saved to "):
-            text = 'Patched file was saved to "%s"' % os.path.basename(text.split('"')[1])
-        shown.append((row["severity"], text))
-    return shown
 
 
 def zip_bytes(entries):
@@ -173,13 +161,13 @@ class PageTest(unittest.TestCase):
         self.assertEqual(sorted(self.found_paths()), ["DEMO.EXE", "demo.pat"])
         self.run_script([("Check for patches", Keys.ENTER), ('Save patched file "DEMO.EXE" as...', Keys.ENTER)])
         native_rows, native_status, native_saved = native_run(DEMO, "demo.pat", "--overlap-check")
-        self.assertEqual(self.log_rows(), without_save_path(native_rows))
+        self.assertEqual(self.log_rows(), rows_by_name(native_rows))
         self.assertEqual(self.downloaded("DEMO.EXE"), native_saved["DEMO.EXE"])
         self.assertEqual(self.browser.script("return document.documentElement.dataset.exitStatus"), str(native_status))
         # Run again is one click, with the answers given before.
         self.element("run-button").click()
         self.browser.wait(lambda: self.text("status") == "Done.")
-        self.assertEqual(self.log_rows(), without_save_path(native_rows))
+        self.assertEqual(self.log_rows(), rows_by_name(native_rows))
         # The log as text, as the desktop's "Save log as..." writes it.
         self.element("save-log").click()
         log = self.downloaded("velkorn-log.txt").decode()
@@ -281,10 +269,12 @@ class PageTest(unittest.TestCase):
 
     def test_zip_bomb_and_too_much_are_refused_and_the_page_stays_usable(self):
         # 300 MiB of zeros deflate to 300 KB.
-        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
-        block = bytes(1 << 20)
-        deflated = b"".join(packer.compress(block) for _ in range(300)) + packer.flush()
-        bomb = self.deflated_zip("ZEROS.BIN", deflated, 300 << 20)
+        packed = io.BytesIO()
+        with zipfile.ZipFile(packed, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+            with archive.open("ZEROS.BIN", "w", force_zip64=True) as entry:
+                for _ in range(300):
+                    entry.write(bytes(1 << 20))
+        bomb = packed.getvalue()
         self.add_files(self.write("bomb.zip", bomb))
         self.assertEqual(
             self.notices(),
@@ -301,46 +291,6 @@ class PageTest(unittest.TestCase):
         self.add_folder(DEMO, 2)
         self.run_script([("Check for patches", Keys.ENTER), ("Save patched file", Keys.ESCAPE)])
         self.assertEqual(self.log_rows()[-1], (1, "Patched file was NOT saved"))
-
-    @staticmethod
-    def deflated_zip(name, deflated, size):
-        """A zip of one deflated entry made from raw deflate data."""
-        crc = 0  # not checked before the limit is reached
-        local = (
-            b"PK\x03\x04"
-            + (20).to_bytes(2, "little")
-            + (0).to_bytes(2, "little")
-            + (8).to_bytes(2, "little")
-            + bytes(4)
-            + crc.to_bytes(4, "little")
-            + len(deflated).to_bytes(4, "little")
-            + size.to_bytes(4, "little")
-            + len(name).to_bytes(2, "little")
-            + bytes(2)
-            + name.encode()
-        )
-        central = (
-            b"PK\x01\x02"
-            + (20).to_bytes(2, "little") * 2
-            + (0).to_bytes(2, "little")
-            + (8).to_bytes(2, "little")
-            + bytes(4)
-            + crc.to_bytes(4, "little")
-            + len(deflated).to_bytes(4, "little")
-            + size.to_bytes(4, "little")
-            + len(name).to_bytes(2, "little")
-            + bytes(12)
-            + name.encode()
-        )
-        end = (
-            b"PK\x05\x06"
-            + bytes(4)
-            + (1).to_bytes(2, "little") * 2
-            + len(central).to_bytes(4, "little")
-            + (len(local) + len(deflated)).to_bytes(4, "little")
-            + bytes(2)
-        )
-        return local + deflated + central + end
 
     def test_offline_after_one_visit_and_no_request_leaves_the_page(self):
         errors = self.browser.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
