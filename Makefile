@@ -198,7 +198,7 @@ web-test: deps web
 	cmake --build $(BUILD) -j $(JOBS) --target velkorn-cli
 	ctest --preset web --test-dir $(WEB_BUILD) -j $(JOBS)
 	@# --- the page in headless Chromium: its browser tests go here ---
-	$(MAKE) --no-print-directory web-test-page
+	$(MAKE) --no-print-directory web-page-checks
 
 # Size and speed of the web module beside the native velkorn-cli
 # (tools/bench_web.mjs; the table in the README).

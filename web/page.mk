@@ -13,7 +13,7 @@ WEB_PYTHON ?= /usr/bin/python3
 # its WebDriver and Selenium, all from Debian; nothing downloads a browser.
 WEB_BROWSER_PACKAGES = chromium chromium-driver python3-selenium python3
 
-.PHONY: web-page-deps web-serve web-test-page screenshot-web web-bench-page
+.PHONY: web-page-deps web-serve web-test-page web-page-checks screenshot-web web-bench-page
 
 # npm comes with node from some sources and as Debian's own package from
 # Debian; it is installed only when there is none.
@@ -29,8 +29,13 @@ web-serve: web
 	$(WEB_PYTHON) web/serve.py $(WEB_SITE) $(WEB_PORT)
 
 # The page's own tests under node, then the browser tests against the site,
-# with the Linux velkorn-cli as the reference for rows and bytes.
+# with the Linux velkorn-cli as the reference for rows and bytes;
+# web-page-checks runs them on the site as it is (make web-test does, after
+# make web).
 web-test-page: web
+	@$(MAKE) --no-print-directory web-page-checks
+
+web-page-checks:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(WEB_BROWSER_PACKAGES)"
 	$(MAKE) $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target velkorn-cli

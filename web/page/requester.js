@@ -8,10 +8,17 @@ import { baseName, namePattern } from "./paths.js";
 
 export const OverlapQuestion = "Check for patches that get overwritten by other patches?";
 
+// The name an open request asks for: the pattern its prompt quotes
+// (`Open "KEEN4*.EXE" for patching...`) when there is one, else its file.
+function wantedName(request) {
+  const quoted = /"([^"]+)"/.exec(String(request.prompt ?? ""))?.[1] ?? "";
+  return /[*?]/.test(quoted) ? quoted : requestFile(request) || quoted;
+}
+
 // The files of the folder that fit an open request: those whose name fits
 // the name (or pattern) it asks for, then the rest.
 export function openChoices(request, paths) {
-  const wanted = requestFile(request);
+  const wanted = wantedName(request);
   const fits = wanted ? namePattern(baseName(wanted)) : () => false;
   const fitting = paths.filter((path) => fits(path));
   const others = paths.filter((path) => !fits(path));

@@ -80,7 +80,12 @@ test("a question that the run does not take ends the asking", async () => {
 });
 
 test("an open requester lists the files that fit first", () => {
-  const { fitting, others } = openChoices({ file: "KEEN4*.EXE" }, ["A/KEEN4E.EXE", "KEEN4C.EXE", "MOD.PAT"]);
-  assert.deepEqual(fitting, ["A/KEEN4E.EXE", "KEEN4C.EXE"]);
-  assert.deepEqual(others, ["MOD.PAT"]);
+  const paths = ["A/KEEN4E.EXE", "KEEN4C.EXE", "game.exe", "MOD.PAT"];
+  // %EXT: the pattern of the catalogue, quoted in the prompt.
+  const ext = { prompt: 'Open "KEEN4*.EXE" for patching...', file: "KEEN4.EXE" };
+  assert.deepEqual(openChoices(ext, paths), { fitting: ["A/KEEN4E.EXE", "KEEN4C.EXE"], others: ["game.exe", "MOD.PAT"] });
+  // A file the script names.
+  const named = { prompt: 'Open "GAME.EXE" for patching...', file: "GAME.EXE" };
+  assert.deepEqual(openChoices(named, paths).fitting, ["game.exe"]);
+  assert.deepEqual(openChoices({ prompt: "Open file...", file: "" }, paths).fitting, []);
 });
