@@ -177,6 +177,32 @@ class PageTest(unittest.TestCase):
         with zipfile.ZipFile(io.BytesIO(self.downloaded("velkorn-patched.zip"))) as archive:
             self.assertEqual(archive.read("DEMO.EXE"), native_saved["DEMO.EXE"])
 
+    def test_an_edited_script_runs_again_in_one_click(self):
+        self.add_folder(DEMO, 2)
+        self.run_script([("Check for patches", Keys.ENTER), ("Save patched file", Keys.ENTER)])
+        os.remove(os.path.join(self.browser.downloads, "DEMO.EXE"))
+        self.browser.driver.find_element(By.CSS_SELECTOR, "#script-editor summary").click()
+        editor = self.element("script-text")
+        with open(os.path.join(DEMO, "demo.pat"), encoding="latin-1") as handle:
+            script = handle.read()
+        self.assertEqual(editor.get_attribute("value"), script)
+        edited = script.replace('%PATCH $45 "PATCHED"', '%PATCH $45 "EDITED!"')
+        # The user types a change; the text is set as typing leaves it.
+        self.browser.script(
+            "const area = document.getElementById('script-text'); area.value = arguments[0];"
+            "area.dispatchEvent(new Event('input'))",
+            edited,
+        )
+        self.element("run-button").click()
+        self.browser.wait(lambda: os.path.exists(os.path.join(self.browser.downloads, "DEMO.EXE")))
+        edited_demo = os.path.join(self.work, "edited")
+        shutil.copytree(DEMO, edited_demo)
+        with open(os.path.join(edited_demo, "demo.pat"), "w", encoding="latin-1") as handle:
+            handle.write(edited)
+        native_rows, _, native_saved = native_run(edited_demo, "demo.pat", "--overlap-check")
+        self.assertEqual(self.log_rows(), rows_by_name(native_rows))
+        self.assertEqual(self.downloaded("DEMO.EXE"), native_saved["DEMO.EXE"])
+
     def test_mod_zip_beside_the_game_answers_an_open_requester(self):
         # The mod names a program that is not there: the open requester lists
         # the dropped files that fit, and the one picked is patched.

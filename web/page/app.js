@@ -12,6 +12,7 @@ import { Rows } from "./rows.js";
 import { baseName, folderOf } from "./paths.js";
 import { preloadTarget } from "./preload.js";
 import { Requester } from "./requester.js";
+import { scriptToText, textToScript } from "./script-text.js";
 import { Texts, releaseText, sizeText } from "./texts.js";
 import { StoppedError, WorkerClient } from "./worker-client.js";
 
@@ -27,6 +28,7 @@ const state = {
   saved: [], // [{path, data, url}]
   running: false,
   coreReady: null,
+  editing: { path: "", data: null, form: null, changed: false }, // the script in the editor
 };
 
 const log = new LogView($("log"), {
@@ -139,10 +141,10 @@ function intoFolderOf(zipPath, entryPath) {
 
 const sumOf = (files) => files.reduce((sum, file) => sum + file.data.length, 0);
 
-async function putFiles(files) {
+async function putFiles(files, { quiet = false } = {}) {
   if (files.length === 0) return [];
   for (const file of files) {
-    if (state.files.has(file.path)) say(Texts.replaced(file.path));
+    if (state.files.has(file.path) && !quiet) say(Texts.replaced(file.path));
     state.files.set(file.path, { path: file.path, data: file.data, described: null });
   }
   // The worker gets copies: the page keeps its own, so a stopped run (a new
@@ -243,11 +245,55 @@ function showScripts(paths) {
   select.value = scripts.includes(before) ? before : scripts.length === 1 ? scripts[0] : "";
   select.disabled = scripts.length === 0;
   updateRunButton();
+  showScriptText();
 }
 
 function updateRunButton() {
   $("run-button").disabled = state.running || !$("script-choice").value;
   $("run-button").textContent = log.rows.length ? "Run again" : "Run";
+}
+
+// --- The script's text ------------------------------------------------------------
+
+// Shows the chosen script in the editor, unless it shows that script's bytes
+// already (changes not run yet stay, until the file is dropped anew).
+function showScriptText() {
+  const path = $("script-choice").value;
+  const file = state.files.get(path);
+  const editing = state.editing;
+  const area = $("script-text");
+  if (editing.path === path && file && editing.data === file.data) return;
+  editing.path = path;
+  editing.data = file?.data ?? null;
+  editing.changed = false;
+  editing.form = file ? scriptToText(file.data) : null;
+  area.value = editing.form?.text ?? "";
+  area.disabled = !file;
+  $("script-download").disabled = !file;
+  $("script-state").textContent = file ? `${path}, as dropped` : "";
+}
+
+// The edited text as the script's bytes (a promise; the worker gets them).
+async function applyScriptText() {
+  const editing = state.editing;
+  if (!editing.changed) return;
+  const { bytes, lost } = textToScript($("script-text").value, editing.form);
+  editing.data = bytes; // before the folder has it, so the editor keeps its text
+  editing.changed = false;
+  await putFiles([{ path: editing.path, data: bytes }], { quiet: true });
+  $("script-state").textContent =
+    `${editing.path}, as edited` + (lost ? "; characters beyond Latin-1 became ?" : "");
+}
+
+function wireEditor() {
+  $("script-text").addEventListener("input", () => {
+    state.editing.changed = true;
+    $("script-state").textContent = `${state.editing.path}, changed: the next run uses it`;
+  });
+  $("script-download").addEventListener("click", () => {
+    const { bytes } = textToScript($("script-text").value, state.editing.form);
+    download(baseName(state.editing.path), new Blob([bytes], { type: "text/plain" }));
+  });
 }
 
 // --- A run ---------------------------------------------------------------------
@@ -270,28 +316,33 @@ async function run() {
   }
   state.running = true;
   updateRunButton();
-  const started = performance.now();
+  await applyScriptText();
+  // Progress shows once a run takes a while; not while a question waits.
+  let started = performance.now();
+  let asking = false;
   const progress = $("run-progress");
   const timer = setInterval(() => {
+    if (asking || performance.now() - started < 250) return;
     const seconds = ((performance.now() - started) / 1000).toFixed(1);
     $("run-progress-text").textContent = `Running "${baseName(script)}": ${seconds} s`;
     progress.hidden = false;
   }, 250);
   $("log").setAttribute("aria-busy", "true");
   setStatus("Parsing patch script...");
-  const answered = new Set(); // saves the user answered just now: they download at once
   try {
     const result = await runAsking(
       (answers) => runOnce(script, answers),
       async (question) => {
+        asking = true;
         progress.hidden = true;
         const answer = await requester.ask(question);
-        if (question.kind === "save" && typeof answer === "string") answered.add(answer);
+        asking = false;
+        started = performance.now();
         return answer;
       },
       state.answers,
     );
-    showResult(result, answered);
+    showResult(result);
   } catch (error) {
     if (error instanceof StoppedError) {
       log.setRows(Rows.of([{ severity: 2, text: Texts.runStopped }]));
@@ -308,7 +359,7 @@ async function run() {
   }
 }
 
-function showResult(result, answered) {
+function showResult(result) {
   let rows = new Rows(result.packedRows);
   // A script that could not be run at all says why, as an error row, as on
   // the desktop ("velkorn-cli: WHY" there becomes "ERROR: WHY").
@@ -326,10 +377,12 @@ function showResult(result, answered) {
   $("save-log").disabled = rows.length === 0;
   setStatus("Done.");
   document.documentElement.dataset.exitStatus = String(result.exitStatus);
-  showSaved(result.saved ?? [], answered);
+  showSaved(result.saved ?? []);
 }
 
-function showSaved(saved, answered) {
+// Every file the run saved is downloaded at once, as the desktop writes it
+// where the user said; the list offers each again, and all in one zip.
+function showSaved(saved) {
   for (const file of state.saved) URL.revokeObjectURL(file.url);
   state.saved = saved.map((file) => ({
     path: file.path,
@@ -346,7 +399,7 @@ function showSaved(saved, answered) {
     link.textContent = `Download ${baseName(file.path)}`;
     item.append(link, document.createTextNode(` ${sizeText(file.data.length)}`));
     list.append(item);
-    if (answered.has(file.path)) link.click();
+    link.click();
   }
   $("saved").hidden = state.saved.length === 0;
 }
@@ -424,7 +477,10 @@ function wireDrops() {
 }
 
 function wireRun() {
-  $("script-choice").addEventListener("change", updateRunButton);
+  $("script-choice").addEventListener("change", () => {
+    updateRunButton();
+    showScriptText();
+  });
   $("run-button").addEventListener("click", run);
   $("run-stop").addEventListener("click", () => {
     requester.abandon();
@@ -481,6 +537,7 @@ async function registerServiceWorker() {
 async function start() {
   wireDrops();
   wireRun();
+  wireEditor();
   loadIconStrip(new URL("../icons.png", import.meta.url)).catch(() => {});
   state.coreReady = core.call({ op: "open" });
   const offline = registerServiceWorker();
