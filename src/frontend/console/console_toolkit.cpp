@@ -94,25 +94,6 @@ TConsoleToolkit::TConsoleToolkit(TConsoleOptions console_options, std::FILE* out
                                  std::FILE* err_stream)
     : options(std::move(console_options)), out(out_stream), err(err_stream) {}
 
-TGadget TConsoleToolkit::CreateWindow(const std::string&, int, int, int, int) { return nextGadget++; }
-int TConsoleToolkit::ClientWidth(TGadget) { return 800; }
-int TConsoleToolkit::ClientHeight(TGadget) { return 480; }
-TGadget TConsoleToolkit::CreateListBox(TGadget, int, int, int, int) { return nextGadget++; }
-TGadget TConsoleToolkit::CreateButton(TGadget, const std::string&, int, int, int, int) {
-  return nextGadget++;
-}
-void TConsoleToolkit::SetAnchors(TGadget, unsigned) {}
-void TConsoleToolkit::SetIconStrip(TGadget, const std::string&) {}
-void TConsoleToolkit::SetStatusText(TGadget, const std::string&) {}
-void TConsoleToolkit::SetFocus(TGadget) {}
-
-// After the script the console has nothing to wait for.
-TEvent TConsoleToolkit::WaitEvent() { return {TEventKind::Terminate, 0}; }
-
-void TConsoleToolkit::AddRow(TGadget listbox, const std::string& text, TSeverity severity) {
-  AddPlacedRow(listbox, text, severity, {});
-}
-
 void TConsoleToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity severity,
                                    const TRowPlace& place) {
   const bool declined = std::exchange(declinedSave, false) && text == "Patched file was NOT saved";

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit.h"
+#include "platform/windowless_toolkit.h"
 
 namespace velkorn::cli {
 
@@ -39,23 +39,12 @@ struct TConsoleOptions {
   bool recordChanges = false;  // --changes: keep what each file's run changed
 };
 
-class TConsoleToolkit final : public TToolkit {
+class TConsoleToolkit final : public TWindowlessToolkit {
  public:
   TConsoleToolkit(TConsoleOptions options, std::FILE* out, std::FILE* err);
 
-  TGadget CreateWindow(const std::string& title, int x, int y, int client_width, int client_height) override;
-  int ClientWidth(TGadget window) override;
-  int ClientHeight(TGadget window) override;
-  TGadget CreateListBox(TGadget parent, int x, int y, int width, int height) override;
-  TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
-  void SetAnchors(TGadget gadget, unsigned anchors) override;
-  void SetIconStrip(TGadget listbox, const std::string& url) override;
-  void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
   void AddPlacedRow(TGadget listbox, const std::string& text, TSeverity severity,
                     const TRowPlace& place) override;
-  void SetStatusText(TGadget window, const std::string& text) override;
-  void SetFocus(TGadget gadget) override;
-  TEvent WaitEvent() override;
   void Notify(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   std::string RequestFile(const TFileRequest& request) override;
@@ -100,7 +89,6 @@ class TConsoleToolkit final : public TToolkit {
   int errorRows = 0;
   int warningRows = 0;
   int refusedWrites = 0;
-  int nextGadget = 1;
 };
 
 // One row for a reader: the severity's tag ("warning: ", "error: ", "note: ",

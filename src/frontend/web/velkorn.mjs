@@ -116,6 +116,10 @@ class Velkorn {
     if (answers.open !== undefined && !Array.isArray(answers.open)) {
       return Refusal("answers.open is not a list of paths");
     }
+    if (answers.save !== undefined && typeof answers.save !== "boolean" &&
+        (typeof answers.save !== "object" || answers.save === null || Array.isArray(answers.save))) {
+      return Refusal("answers.save is neither true nor an object of file names and paths");
+    }
     const saveAs = answers.save && typeof answers.save === "object" ? answers.save : {};
     for (const [name, path] of Object.entries(saveAs)) {
       if (!PathParts(path)) {
@@ -191,7 +195,8 @@ class Velkorn {
       }
       const text = this.core.ccall(
         "velkorn_run", "string", ["string", "number", "number", "number", "string", "string"],
-        [script, answers.overlapCheck === false ? 0 : 1, answers.save === true ? 1 : 0, answers.dump ? 1 : 0,
+        [script, answers.overlapCheck === false ? 0 : 1, answers.save === true ? 1 : answers.save ? 2 : 0,
+         answers.dump ? 1 : 0,
          OutputFolder, DumpFolder]);
       const outcome = JSON.parse(text);
       return {

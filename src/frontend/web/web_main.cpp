@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/entry.h"
 #include "app/patcher.h"
@@ -28,34 +29,32 @@ TWebAnswers pending;
 // The outcome of the last run; valid until the next one.
 std::string outcome;
 
-std::string JsonList(const std::vector<std::string>& items, bool as_strings) {
+// Items that are JSON already, as one JSON list.
+std::string JsonList(const std::vector<std::string>& items) {
   std::string list = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) list += ", ";
-    list += as_strings ? JsonString(items[i]) : items[i];
+  for (const std::string& item : items) {
+    if (list.size() > 1) list += ", ";
+    list += item;
   }
   return list + "]";
 }
 
 std::string Outcome(const TWebToolkit& toolkit, int exit_status) {
-  std::string requests = "[";
+  std::vector<std::string> messages;
+  for (const std::string& message : toolkit.Messages()) messages.push_back(JsonString(message));
+  std::vector<std::string> requests;
   for (const TWebRequest& request : toolkit.Requests()) {
-    if (requests.size() > 1) requests += ", ";
-    requests += "{\"kind\": " + JsonString(request.kind) + ", \"prompt\": " + JsonString(request.prompt) +
-                ", \"file\": " + JsonString(request.file) + ", \"reason\": " + JsonString(request.reason) +
-                "}";
+    requests.push_back(
+        "{\"kind\": " + JsonString(request.kind) + ", \"prompt\": " + JsonString(request.prompt) +
+        ", \"file\": " + JsonString(request.file) + ", \"reason\": " + JsonString(request.reason) + "}");
   }
-  requests += "]";
-  std::string saved = "[";
+  std::vector<std::string> saved;
   for (const TWebSaved& file : toolkit.Saved()) {
-    if (saved.size() > 1) saved += ", ";
-    saved += "{\"kind\": " + JsonString(file.kind) + ", \"path\": " + JsonString(file.path) + "}";
+    saved.push_back("{\"kind\": " + JsonString(file.kind) + ", \"path\": " + JsonString(file.path) + "}");
   }
-  saved += "]";
-  return "{\"exitStatus\": " + std::to_string(exit_status) +
-         ", \"rows\": " + JsonList(toolkit.Rows(), false) +
-         ", \"messages\": " + JsonList(toolkit.Messages(), true) + ", \"requests\": " + requests +
-         ", \"saved\": " + saved + "}";
+  return "{\"exitStatus\": " + std::to_string(exit_status) + ", \"rows\": " + JsonList(toolkit.Rows()) +
+         ", \"messages\": " + JsonList(messages) + ", \"requests\": " + JsonList(requests) +
+         ", \"saved\": " + JsonList(saved) + "}";
 }
 
 }  // namespace
@@ -75,16 +74,19 @@ EMSCRIPTEN_KEEPALIVE void velkorn_answer_save_as(const char* name, const char* p
   velkorn::web::pending.saveAs[name] = path;
 }
 
-// Runs the script with the answers given since the last run; saves go into
-// output_folder, dumps into dump_folder (both ending in "/").
-EMSCRIPTEN_KEEPALIVE const char* velkorn_run(const char* script, int overlap_check, int save_all, int dump,
+// Runs the script with the answers given since the last run. save: 0 saves
+// nothing, 1 every file under its own name, 2 the files named by
+// velkorn_answer_save_as. Saves go into output_folder, dumps into
+// dump_folder (both ending in "/").
+EMSCRIPTEN_KEEPALIVE const char* velkorn_run(const char* script, int overlap_check, int save, int dump,
                                              const char* output_folder, const char* dump_folder) {
   using namespace velkorn;
   using namespace velkorn::web;
   TWebAnswers answers = std::move(pending);
   pending = {};
   answers.overlapCheck = overlap_check != 0;
-  answers.saveAll = save_all != 0;
+  answers.saveAll = save == 1;
+  answers.saveNamed = save == 2;
   answers.dump = dump != 0;
   TWebToolkit toolkit(std::move(answers), output_folder, dump_folder);
   // A file that is not a script is refused before anything runs, with

@@ -32,24 +32,6 @@ TWebToolkit::TWebToolkit(TWebAnswers web_answers, std::string output_folder, std
       outputFolder(std::move(output_folder)),
       dumpFolder(std::move(dump_folder)) {}
 
-TGadget TWebToolkit::CreateWindow(const std::string&, int, int, int, int) { return nextGadget++; }
-int TWebToolkit::ClientWidth(TGadget) { return 800; }
-int TWebToolkit::ClientHeight(TGadget) { return 480; }
-TGadget TWebToolkit::CreateListBox(TGadget, int, int, int, int) { return nextGadget++; }
-TGadget TWebToolkit::CreateButton(TGadget, const std::string&, int, int, int, int) { return nextGadget++; }
-void TWebToolkit::SetAnchors(TGadget, unsigned) {}
-// The page draws the icons itself.
-void TWebToolkit::SetIconStrip(TGadget, const std::string&) {}
-void TWebToolkit::SetStatusText(TGadget, const std::string&) {}
-void TWebToolkit::SetFocus(TGadget) {}
-
-// After the script there is nothing to wait for: the page shows the log.
-TEvent TWebToolkit::WaitEvent() { return {TEventKind::Terminate, 0}; }
-
-void TWebToolkit::AddRow(TGadget listbox, const std::string& text, TSeverity severity) {
-  AddPlacedRow(listbox, text, severity, {});
-}
-
 void TWebToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity severity, const TRowPlace& place) {
   if (severity == TSeverity::Error) ++errorRows;
   rows.push_back(FormatJsonRow(text, severity, place));
@@ -104,26 +86,24 @@ void TWebToolkit::FileWritten(const TWriteReport& report) {
   }
 }
 
-// A file named in answers.save goes where it says (the page has checked that
-// the path stays inside the output folder); otherwise, with save: true,
-// under its own name.
+// With save: true a file goes under its own name; with names, a file named
+// there goes where it says (the page has checked that the path stays inside
+// the output folder).
 std::string TWebToolkit::AnswerSave(const TFileRequest& request) {
   const std::string name = StripDirectory(request.initialPath);
+  if (answers.saveAll) return Answer(outputFolder + name);
+  if (!answers.saveNamed) return Cancel(request, "answers.save is not given");
   auto named = answers.saveAs.find(name);
   if (named == answers.saveAs.end()) {
     for (auto entry = answers.saveAs.begin(); entry != answers.saveAs.end(); ++entry) {
       if (EqualIgnoringCase(entry->first, name)) named = entry;
     }
   }
-  if (named != answers.saveAs.end()) {
-    const std::string path = outputFolder + named->second;
-    std::error_code error;
-    std::filesystem::create_directories(FsPath(DirectoryPart(path)), error);
-    return Answer(path);
-  }
-  if (answers.saveAll) return Answer(outputFolder + name);
-  return Cancel(request, answers.saveAs.empty() ? "answers.save is not given"
-                                                : "answers.save names no path for " + Quoted(name));
+  if (named == answers.saveAs.end()) return Cancel(request, "answers.save names no path for " + Quoted(name));
+  const std::string path = outputFolder + named->second;
+  std::error_code error;
+  std::filesystem::create_directories(FsPath(DirectoryPart(path)), error);
+  return Answer(path);
 }
 
 // As --dump-dir: only the last component of the name the script gives, so a

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit.h"
+#include "platform/windowless_toolkit.h"
 
 namespace velkorn::web {
 
@@ -22,8 +22,9 @@ struct TWebAnswers {
   std::deque<std::string> opens;  // open requesters, in order (--open)
   bool overlapCheck = true;       // the overlap question (--overlap-check)
   bool saveAll = false;           // every finished file under its own name (-o DIR/)
-  // A finished file's name and the path it is saved as, inside the output
-  // folder; a file named here is saved under that path instead.
+  // Or only the files named here: a finished file's name and the path it is
+  // saved as, inside the output folder.
+  bool saveNamed = false;
   std::map<std::string, std::string> saveAs;
   bool dump = false;  // %DUMP into the dump folder (--dump-dir)
 };
@@ -42,24 +43,13 @@ struct TWebSaved {
   std::string path;  // as written, inside the output or the dump folder
 };
 
-class TWebToolkit final : public TToolkit {
+class TWebToolkit final : public TWindowlessToolkit {
  public:
   // Saves go into output_folder, dumps into dump_folder (both end in "/").
   TWebToolkit(TWebAnswers answers, std::string output_folder, std::string dump_folder);
 
-  TGadget CreateWindow(const std::string& title, int x, int y, int client_width, int client_height) override;
-  int ClientWidth(TGadget window) override;
-  int ClientHeight(TGadget window) override;
-  TGadget CreateListBox(TGadget parent, int x, int y, int width, int height) override;
-  TGadget CreateButton(TGadget parent, const std::string& text, int x, int y, int width, int height) override;
-  void SetAnchors(TGadget gadget, unsigned anchors) override;
-  void SetIconStrip(TGadget listbox, const std::string& url) override;
-  void AddRow(TGadget listbox, const std::string& text, TSeverity severity) override;
   void AddPlacedRow(TGadget listbox, const std::string& text, TSeverity severity,
                     const TRowPlace& place) override;
-  void SetStatusText(TGadget window, const std::string& text) override;
-  void SetFocus(TGadget gadget) override;
-  TEvent WaitEvent() override;
   void Notify(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   std::string RequestFile(const TFileRequest& request) override;
@@ -95,7 +85,6 @@ class TWebToolkit final : public TToolkit {
   std::vector<TWebSaved> saved;
   int errorRows = 0;
   int refusedWrites = 0;
-  int nextGadget = 1;
 };
 
 }  // namespace velkorn::web

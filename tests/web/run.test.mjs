@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The web module (velkorn.mjs) under node: its run gives velkorn-cli --json's
+// The web module (velkorn.mjs) under node: its run() gives velkorn-cli --json's
 // rows, standard error, exit status and bytes for the same folder and the
 // options its answers stand for; requesters it cannot answer are listed;
 // what it refuses, it refuses before running anything.
@@ -276,6 +276,13 @@ describe("refused before anything runs", () => {
       script: "demo.pat",
       answers: { save: { "DEMO.EXE": "../x.exe" } },
       message: 'velkorn: answers.save gives "../x.exe" for "DEMO.EXE", which is not a path in the output folder',
+    },
+    {
+      name: "answers.save that is neither true nor an object",
+      files: demo,
+      script: "demo.pat",
+      answers: { save: "DEMO.EXE" },
+      message: "velkorn: answers.save is neither true nor an object of file names and paths",
     },
     {
       name: "a file without data",
