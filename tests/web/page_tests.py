@@ -269,13 +269,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.log_rows()[-1], (1, "Patched file was NOT saved"))
 
     def test_found_files_name_their_release_size_and_crc(self):
-        # An MZ file with a header of two paragraphs and the load image of
-        # Keen 4 v1.4's size.
-        image_bytes = 251712
-        total = 32 + image_bytes
-        header = b"MZ" + (total % 512).to_bytes(2, "little") + (-(-total // 512)).to_bytes(2, "little")
-        header += bytes(2) + (2).to_bytes(2, "little") + bytes(32 - 10)
-        game = header + bytes(image_bytes)
+        game = self.mz_file(251712)  # the load image of Keen 4 v1.4
         self.add_files(self.write("KEEN4E.EXE", game))
         self.browser.wait(lambda: "…" not in self.text("found-rows"))
         row = self.browser.script(
@@ -283,6 +277,47 @@ class PageTest(unittest.TestCase):
         )
         crc = "%08X" % zlib.crc32(game)
         self.assertEqual(row, ["KEEN4E.EXE", "Keen 4 v1.4 (image 251,712 bytes)", "251,744", crc])
+
+    def test_an_unknown_release_asks_again_lists_the_releases_and_says_why(self):
+        # An executable named as Keen 4's, of no Keen 4 release's size.
+        self.add_files(self.write("KEEN4E.EXE", self.mz_file(1000)))
+        self.add_files(self.write("mod.pat", b"%EXT ck4\n%PATCH $10 1\n%END\n"))
+        self.element("run-button").click()
+        self.assertEqual(self.wait_dialog(), 'Open "KEEN4*.EXE" for patching...')
+        self.assertEqual(
+            self.text("ask-reason"),
+            '"KEEN4E.EXE" has a load image of 1000 bytes, which is no release of CK4 in the catalogue',
+        )
+        self.answer(Keys.ENTER)  # KEEN4E.EXE, the file that fits
+        self.assertEqual(self.wait_dialog(), 'Open "KEEN4*.EXE" for patching...')
+        self.answer(Keys.ESCAPE)
+        self.browser.wait(lambda: self.text("status") == "Done.")
+        native_rows, _, _ = native_run(self.work, "mod.pat", "--no-overlap-check", "--open", "KEEN4E.EXE")
+        rows = self.log_rows()
+        self.assertEqual(rows, rows_by_name(native_rows))
+        self.assertIn((-1, "cga-1.4"), rows)
+        self.assertEqual(
+            self.browser.script("return [...document.querySelectorAll('#run-notices li')].map(li => li.textContent)"),
+            ["ERROR: Tried to open an unknown/unsupported version of KEEN4E.EXE\n\nPlease select a different file."],
+        )
+        # A plain row has no icon: its text starts where the icons of the others stand.
+        lefts = self.browser.script(
+            "const rows = [...document.querySelectorAll('#log .row:not([hidden])')];"
+            "const plain = rows.find(r => r.classList.contains('severity-plain'));"
+            "const note = rows.find(r => r.classList.contains('severity-2'));"
+            "return [plain.querySelector('.text').getBoundingClientRect().left,"
+            " note.querySelector('.icon').getBoundingClientRect().left]"
+        )
+        self.assertEqual(lefts[0], lefts[1])
+
+    @staticmethod
+    def mz_file(image_bytes):
+        """An MZ file with a header of two paragraphs and a load image of
+        that size."""
+        total = 32 + image_bytes
+        header = b"MZ" + (total % 512).to_bytes(2, "little") + (-(-total // 512)).to_bytes(2, "little")
+        header += bytes(2) + (2).to_bytes(2, "little") + bytes(32 - 10)
+        return header + bytes(image_bytes)
 
     def test_a_file_that_is_no_script_is_refused_as_on_the_desktop(self):
         with open(os.path.join(DEMO, "DEMO.EXE"), "rb") as handle:

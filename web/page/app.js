@@ -47,14 +47,14 @@ const requester = new Requester($("ask"), {
 
 // --- Rows of the page itself (what a drop left out) --------------------------
 
-function notice(text, severity) {
+function notice(text, severity, list = $("drop-notices")) {
   const item = document.createElement("li");
   item.className = `row-static severity-${severity}`;
   const icon = document.createElement("span");
   icon.className = "icon";
   icon.setAttribute("aria-hidden", "true");
   item.append(icon, document.createTextNode(text));
-  $("drop-notices").append(item);
+  list.append(item);
 }
 
 const severityOf = (text) => (text.startsWith("ERROR") ? 1 : text.startsWith("WARNING") ? 0 : 2);
@@ -373,6 +373,15 @@ function showResult(result) {
     );
   }
   log.setRows(rows);
+  // What the desktop shows in message boxes during the run ("notice: ..."
+  // where velkorn-cli prints it), under the log.
+  $("run-notices").textContent = "";
+  for (const message of [result.messages ?? []].flat()) {
+    const text = String(message);
+    if (!text.startsWith("notice: ")) continue;
+    const box = text.slice("notice: ".length).replace(/\n {8}/g, "\n");
+    notice(box, severityOf(box), $("run-notices"));
+  }
   $("copy-log").disabled = rows.length === 0;
   $("save-log").disabled = rows.length === 0;
   setStatus("Done.");

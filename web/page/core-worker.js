@@ -43,16 +43,21 @@ async function run({ script, answers }) {
   // Copies of the saved bytes, each in a buffer of its own: a view into the
   // core's memory would post (or detach) the whole of it.
   const saved = (result.saved ?? []).map((file) => ({ ...file, data: new Uint8Array(file.data) }));
-  const packedRows = packRows((result.rows ?? []).map(withDownloadNames));
-  return { exitStatus: result.exitStatus, messages: result.messages, requests: result.requests, saved, packedRows };
+  const rows = (result.rows ?? []).map((row) => ({ severity: row.severity, text: withPageNames(row.text) }));
+  const requests = (result.requests ?? []).map((request) => ({
+    ...request,
+    prompt: withPageNames(request.prompt),
+    reason: withPageNames(request.reason),
+  }));
+  const messages = (result.messages ?? []).map(withPageNames);
+  return { exitStatus: result.exitStatus, messages, requests, saved, packedRows: packRows(rows) };
 }
 
-// The module saves into folders of its own ("/saved/DEMO.EXE"); the user
-// gets the file as a download under its name, so the row names that.
-function withDownloadNames(row) {
-  const text = String(row.text);
-  if (!text.includes('"/saved/') && !text.includes('"/dumps/')) return row;
-  return { ...row, text: text.replace(/"\/(saved|dumps)\//g, '"') };
+// The module runs in folders of its own: the files in "/run/", saved files
+// in "/saved/", dumps in "/dumps/". The user knows the files by their names
+// (a saved one as its download), so rows and requests name them so.
+function withPageNames(text) {
+  return String(text).replace(/"\/(run|saved|dumps)\//g, '"');
 }
 
 const operations = {
