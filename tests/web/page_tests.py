@@ -422,7 +422,16 @@ class PageTest(unittest.TestCase):
         self.assertEqual(log.get_attribute("aria-activedescendant"), "log-row-2")
         self.assertEqual(self.text("row-detail"), rows[2][1])
         log.send_keys(Keys.SHIFT + Keys.ARROW_DOWN)
-        self.assertEqual(self.browser.script("return window.velkornPage.selectedText()"), rows[2][1] + "\n" + rows[3][1])
+        self.assertEqual(self.text("copy-log"), "Copy 2 rows")
+        self.browser.driver.execute_cdp_cmd(
+            "Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]}
+        )
+        log.send_keys(Keys.CONTROL + "c")
+        self.browser.wait(lambda: self.text("status") == "Copied.")
+        copied = self.browser.driver.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0], e => arguments[0](String(e)))"
+        )
+        self.assertEqual(copied, rows[2][1] + "\n" + rows[3][1])
         # Every control has a name a screen reader can say.
         unnamed = self.browser.script(
             "return [...document.querySelectorAll('button, select, input:not([hidden]), [role=listbox]')]"

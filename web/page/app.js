@@ -35,6 +35,10 @@ const log = new LogView($("log"), {
   onCurrent: (text) => {
     $("row-detail").textContent = text ?? "";
   },
+  // Copy takes the selected rows, or the whole log when none is selected.
+  onSelect: (count) => {
+    $("copy-log").textContent = count === 0 ? "Copy the log" : count === 1 ? "Copy the row" : `Copy ${count} rows`;
+  },
 });
 
 const requester = new Requester($("ask"), {
@@ -431,7 +435,7 @@ async function downloadAll() {
 }
 
 async function copyRows() {
-  const text = log.selection || log.current >= 0 ? log.selectedText() : logText(log.rows).replace(/\n$/, "");
+  const text = log.selection ? log.selectedText() : logText(log.rows).replace(/\n$/, "");
   if (!text) return;
   try {
     await navigator.clipboard.writeText(text);
@@ -567,7 +571,6 @@ window.velkornPage = {
   rows: () => Array.from({ length: log.rows.length }, (_, row) => [log.rows.severity(row), log.rows.text(row)]),
   rowCount: () => log.rows.length,
   rowText: (row) => log.rows.text(row),
-  selectedText: () => log.selectedText(),
 };
 
 start();

@@ -33,7 +33,9 @@ export function logText(rows, from = 0, to = rows.length) {
 }
 
 export class LogView {
-  constructor(element, { onCurrent } = {}) {
+  // onCurrent(text) is told the text of the row with the focus (null: none),
+  // onSelect(count) how many rows are selected.
+  constructor(element, { onCurrent, onSelect } = {}) {
     this.element = element;
     this.space = element.querySelector(".log-space");
     this.layer = element.querySelector(".log-rows");
@@ -43,6 +45,7 @@ export class LogView {
     this.selection = null; // {from, to} inclusive, or null
     this.following = true; // keeps the newest row in view
     this.onCurrent = onCurrent ?? (() => {});
+    this.onSelect = onSelect ?? (() => {});
     this.rowHeight = this.measureRowHeight();
     this.pool = [];
     element.addEventListener("scroll", () => {
@@ -96,6 +99,7 @@ export class LogView {
     this.element.setAttribute("aria-busy", "false");
     this.layOut();
     this.onCurrent(null);
+    this.onSelect(0);
   }
 
   clear() {
@@ -194,6 +198,7 @@ export class LogView {
     this.scrollTo(row);
     this.draw();
     this.onCurrent(this.rows.text(row), row);
+    this.onSelect(this.selection.to - this.selection.from + 1);
   }
 
   scrollTo(index) {
@@ -211,6 +216,7 @@ export class LogView {
     if (this.rows.length === 0) return;
     this.selection = { from: 0, to: this.rows.length - 1 };
     this.draw();
+    this.onSelect(this.rows.length);
   }
 
   pageRows() {
