@@ -198,6 +198,7 @@ web:
 	tools/fetch_zlib_source.sh $(WEB_BUILD)/zlib-source
 	cmake --preset web -B $(WEB_BUILD) -DVELKORN_LINUX_CLI="$(abspath $(BUILD))/velkorn-cli" $(CMAKE_FLAGS)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
+	@$(MAKE) --no-print-directory web-page-deps
 	tools/assemble_web_site.sh $(WEB_BUILD)
 
 # The test suite built with emscripten and run under node by ctest, the demo
@@ -208,12 +209,16 @@ web-test: deps web
 	cmake --build $(BUILD) -j $(JOBS) --target velkorn-cli
 	ctest --preset web --test-dir $(WEB_BUILD) -j $(JOBS)
 	@# --- the page in headless Chromium: its browser tests go here ---
+	$(MAKE) --no-print-directory web-page-checks
 
 # Size and speed of the web module beside the native velkorn-cli
 # (tools/bench_web.mjs; the table in the README).
 web-bench: web
 	$(MAKE) build
 	node tools/bench_web.mjs --build $(WEB_BUILD) --cli $(BUILD)/velkorn-cli --markdown
+
+# The page in the browser: its tests, server, screenshots and benchmarks.
+include web/page.mk
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WIN_BUILD) $(WEB_BUILD)

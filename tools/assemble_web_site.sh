@@ -19,14 +19,6 @@ site="$build/site"
 rm -rf "$site"
 mkdir -p "$site"
 
-# --- the page's own files (web/): HTML, CSS, scripts, icons, manifest ---------
-if [ -d "$source_dir/web" ]; then
-  cp -R "$source_dir/web/." "$site/"
-fi
-
-# --- JavaScript libraries from npm (pinned by web/package-lock.json) ----------
-# (none yet: the page's zip library goes here, copied from node_modules)
-
 # --- the module -----------------------------------------------------------------
 for file in velkorn.mjs velkorn-core.js velkorn-core.wasm; do
   if [ ! -f "$build/$file" ]; then
@@ -36,6 +28,13 @@ for file in velkorn.mjs velkorn-core.js velkorn-core.wasm; do
   cp "$build/$file" "$site/"
 done
 cp "$source_dir/LICENSE" "$site/LICENSE.txt"
+
+# --- the page --------------------------------------------------------------------
+# Its own files from web/ (HTML, CSS, scripts, manifest, service worker), the
+# zip library it ships from npm (web/node_modules, pinned by
+# web/package-lock.json), the icons; then the service worker is given the
+# list of every file of the site, so this comes last.
+python3 "$source_dir/web/assemble.py" "$site"
 
 # --- the zip ------------------------------------------------------------------------
 name="velkorn-web-$version"

@@ -8,7 +8,7 @@ missing=0
 while IFS= read -r -d '' file; do
   case "$file" in
     *.cpp | *.h | *.h.in | *.rc | *.rc.in | *.py | *.sh | *.cmake | *.js | *.mjs | CMakeLists.txt | */CMakeLists.txt | \
-      Makefile | .ci/run | *.bash-completion | *.desktop | *.xml | *.svg | *.1.in | *.manifest | \
+      Makefile | .ci/run | *.bash-completion | *.desktop | *.xml | *.svg | *.1.in | *.css | *.html | *.mk | *.manifest | \
       *.manifest.in | *.md | *.pat | .clang-format | .gitignore | .gitattributes | */.gitattributes) ;;
     # Formats without comments (JSON, the Debian changelog), the Debian
     # copyright file (it names the licence in its own fields), the licence

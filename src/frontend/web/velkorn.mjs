@@ -141,6 +141,37 @@ class Velkorn {
     }
   }
 
+  // Which catalogued release each executable is, as velkorn-cli identify
+  // tells it: files as for run (a patcher.ini among them is merged over the
+  // built-in catalogue), paths those to identify. Resolves with one entry a
+  // path: {path, executable: false} or {path, executable: true, imageBytes,
+  // lzexe ("0.91", or "" when not packed), releases: [{extension, version}]}.
+  async identify({ files = [], paths = [] } = {}) {
+    if (!this.core) this.core = await CreateCore(this.options);
+    const { FS } = this.core;
+    const folder = "/identify";
+    RemoveTree(FS, folder);
+    FS.mkdir(folder);
+    try {
+      for (const file of files) {
+        const parts = PathParts(file && file.path);
+        if (!parts) continue;
+        MakeFolders(FS, [folder.slice(1), ...parts.slice(0, -1)]);
+        FS.writeFile(folder + "/" + parts.join("/"), file.data);
+      }
+      FS.chdir(folder);
+      return paths.map((path) => {
+        const parts = PathParts(path);
+        if (!parts || !FS.analyzePath(parts.join("/")).exists) return { path, executable: false };
+        const found = JSON.parse(this.core.ccall("velkorn_identify", "string", ["string"], [parts.join("/")]));
+        return { path, ...found };
+      });
+    } finally {
+      FS.chdir("/");
+      RemoveTree(FS, folder);
+    }
+  }
+
   RunInCore(files, script, answers, saveAs) {
     const { FS } = this.core;
     for (const folder of [RunFolder, OutputFolder, DumpFolder]) RemoveTree(FS, folder.replace(/\/$/, ""));
