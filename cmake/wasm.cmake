@@ -33,11 +33,15 @@ endfunction()
 # Left out of the suite here; the Linux and Windows suites run them.
 #  - velkorn-cli on a terminal (cli_terminal_tests_posix.cpp, left out of the
 #    sources): forkpty, and the wasm velkorn-cli asks no questions;
+#  - Ctrl-C and SIGTERM during play (cli_play_tests_posix.cpp, left out of the
+#    sources): a child velkorn-cli to signal, and a DOSBox to stop;
 #  - play and the demo in DOSBox: a wasm program starts no other program
 #    (fork is "Function not implemented"), so neither DOSBox nor the shell
 #    that runs tools/gen_demo.py can be started;
 #  - a full disk and a tight memory budget: setrlimit succeeds under node and
-#    limits nothing.
+#    limits nothing;
+#  - a path that is not UTF-8: node's file system takes names as JavaScript
+#    strings, so such a name reaches the program with U+FFFD already in it.
 set(VELKORN_NODE_EXCLUDED_TESTS
   VelkornCliPlay.RunsTheScriptOnACopyAndStartsTheEmulatorThere
   VelkornCliPlay.DemoPrintsThePatchedMessageInDosbox
@@ -45,5 +49,6 @@ set(VELKORN_NODE_EXCLUDED_TESTS
   VelkornDemo.CommittedProgramIsWhatItsGeneratorMakes
   WriteFileAtomically.SaysWhyTheBytesWereRefused
   TFinishBinary.FailedWriteKeepsTheOldFile
-  TFinishBinary.MakeFileTooLargeForMemory)
+  TFinishBinary.MakeFileTooLargeForMemory
+  VelkornCliChanges.PathThatIsNotUtf8HasItsBytesInHexBeside)
 list(JOIN VELKORN_NODE_EXCLUDED_TESTS ":" VELKORN_NODE_EXCLUDED_TESTS)

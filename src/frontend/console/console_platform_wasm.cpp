@@ -10,8 +10,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-bool StdoutShowsColor() { return false; }
+bool ShowsColor(std::FILE*) { return false; }
 
-bool StdoutIsTerminal() { return false; }
+bool IsTerminal(std::FILE*) { return false; }
 
 }  // namespace velkorn::cli
