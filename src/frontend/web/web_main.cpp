@@ -86,9 +86,11 @@ std::string JsonStrings(const std::vector<std::string>& texts) {
   return JsonList(items);
 }
 
-std::string DiffOutcome(int exit_status, const std::vector<std::string>& messages, const TDiffResult& result) {
+std::string DiffOutcome(int exit_status, const std::vector<std::string>& messages,
+                        const TDiffResult& result) {
   return "{\"exitStatus\": " + std::to_string(exit_status) + ", \"messages\": " + JsonStrings(messages) +
-         ", \"notes\": " + JsonStrings(result.notes) + ", \"limitations\": " + JsonStrings(result.limitations) +
+         ", \"notes\": " + JsonStrings(result.notes) +
+         ", \"limitations\": " + JsonStrings(result.limitations) +
          ", \"identical\": " + (result.identical ? "true" : "false") + "}";
 }
 
