@@ -15,8 +15,8 @@ velkorn_warnings(velkorn_web)
 target_link_options(velkorn_web PRIVATE
   -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createVelkornCore -sENVIRONMENT=web,worker
   -sFORCE_FILESYSTEM=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=[_velkorn_title,_velkorn_answer_open,_velkorn_answer_save_as,_velkorn_run,_velkorn_identify]"
-  "-sEXPORTED_RUNTIME_METHODS=[FS,ccall]")
+  "-sEXPORTED_FUNCTIONS=[_velkorn_title,_velkorn_answer_open,_velkorn_answer_save_as,_velkorn_run,_velkorn_identify,_velkorn_diff_file,_velkorn_diff,_velkorn_diff_script,_velkorn_diff_end]"
+  "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,HEAPU8]")
 
 # velkorn.mjs beside the module it loads.
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/velkorn.mjs

@@ -227,4 +227,15 @@ TDiffResult DiffFiles(const TDiffRequest& request, TIniParser& catalogue) {
   return result;
 }
 
+std::string DiffFileSizeProblem(std::int64_t bytes) {
+  return bytes > MaxImageBytes ? "it is larger than a patch run opens (64 MB)" : "";
+}
+
+std::vector<std::string> DiffMessages(const TDiffResult& result) {
+  std::vector<std::string> messages = result.notes;
+  for (const std::string& limitation : result.limitations)
+    messages.push_back("not in the script, no command can do it: " + limitation);
+  return messages;
+}
+
 }  // namespace velkorn

@@ -58,4 +58,12 @@ struct TDiffResult {
 
 TDiffResult DiffFiles(const TDiffRequest& request, TIniParser& catalogue);
 
+// Why a file of this many bytes is not compared, "" when it is: nothing is
+// larger than the image a patch run opens.
+std::string DiffFileSizeProblem(std::int64_t bytes);
+
+// What the user is told beside the script, one line each, without the
+// program's name: the notes, then each limitation.
+std::vector<std::string> DiffMessages(const TDiffResult& result);
+
 }  // namespace velkorn

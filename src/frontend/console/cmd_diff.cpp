@@ -7,7 +7,6 @@
 #include "catalogue/catalogue.h"
 #include "frontend/console/cli_common.h"
 #include "frontend/console/commands.h"
-#include "image/binary.h"
 #include "image/lzexe.h"
 #include "platform/atomic_write.h"
 #include "platform/filesystem.h"
@@ -66,10 +65,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return false;
   }
   const std::int64_t size = FileSize(path);
-  if (size > MaxImageBytes) {
-    why = "it is larger than a patch run opens (64 MB)";
-    return false;
-  }
+  if (why = DiffFileSizeProblem(size); !why.empty()) return false;
   const TStreamPtr stream = OpenStream(path, TOpenMode::Read);
   if (!stream || size < 0) {
     why = "it cannot be opened";
@@ -138,9 +134,8 @@ int RunDiff(const std::vector<std::string>& arguments) {
   } else if (const TWriteResult written = WriteFileAtomically(output, result.script); !written) {
     return Error("cannot write " + Quoted(output) + (written.reason.empty() ? "" : ": " + written.reason));
   }
-  for (const std::string& note : result.notes) std::fprintf(stderr, "%s: %s\n", Program, note.c_str());
-  for (const std::string& limitation : result.limitations)
-    std::fprintf(stderr, "%s: not in the script, no command can do it: %s\n", Program, limitation.c_str());
+  for (const std::string& message : DiffMessages(result))
+    std::fprintf(stderr, "%s: %s\n", Program, message.c_str());
   return result.status == TDiffStatus::Complete ? 0 : 1;
 }
 

@@ -10,7 +10,12 @@
 //     answers: { open: ["KEEN4E.EXE"], overlapCheck: true, save: true },
 //   });
 //
-// docs/web.md describes the call, its answers and its result.
+//   const made = await velkorn.diff({
+//     original: { path: "KEEN4E.EXE", data: bytes },
+//     modified: { path: "KEEN4E-EDITED.EXE", data: bytes },
+//   });
+//
+// docs/web.md describes the calls, the answers and the results.
 import createVelkornCore from "./velkorn-core.js";
 
 // The most a run takes in all, so that a page never runs out of memory
@@ -22,6 +27,8 @@ export const MaxRunBytes = 256 * 1024 * 1024;
 const RunFolder = "/run";
 const OutputFolder = "/saved/";
 const DumpFolder = "/dumps/";
+// The current folder of a diff: empty, or holding the patcher.ini given.
+const DiffFolder = "/diff";
 
 // Strings from the core carry one byte per character. Paths and messages
 // read as UTF-8 where they are (a name the user gave, as velkorn-cli shows
@@ -45,8 +52,29 @@ function PathParts(path) {
   return parts;
 }
 
+// The file name that a path ends in, as velkorn-cli takes it from a path
+// ("/" and "\\" both separate folders); null when it ends in none.
+function FileName(path) {
+  if (typeof path !== "string") return null;
+  const name = path.split(/[/\\]/).pop();
+  return name === "" || name === "." || name === ".." ? null : name;
+}
+
+function HasBytes(data) {
+  return Boolean(data) && typeof data.byteLength === "number";
+}
+
+// The bytes of a Uint8Array, an ArrayBuffer or another view, not copied.
+function Bytes(data) {
+  return new Uint8Array(data.buffer || data, data.byteOffset || 0, data.byteLength);
+}
+
 function Refusal(message) {
   return { rows: [], saved: [], exitStatus: 2, requests: [], messages: ["velkorn: " + message] };
+}
+
+function DiffRefusal(message) {
+  return { script: "", exitStatus: 2, messages: [message], notes: [], limitations: [], identical: false };
 }
 
 function RemoveTree(FS, path) {
@@ -109,7 +137,7 @@ class Velkorn {
       if (!file || !PathParts(file.path)) {
         return Refusal("the file path " + JSON.stringify(file && file.path) + " is not a path in the folder");
       }
-      if (!file.data || typeof file.data.byteLength !== "number") {
+      if (!HasBytes(file.data)) {
         return Refusal("the file " + JSON.stringify(file.path) + " has no data (a Uint8Array or an ArrayBuffer)");
       }
     }
@@ -179,7 +207,7 @@ class Velkorn {
       for (const folder of [RunFolder, OutputFolder, DumpFolder]) FS.mkdir(folder.replace(/\/$/, ""));
       for (const file of files) {
         const parts = PathParts(file.path);
-        const bytes = new Uint8Array(file.data.buffer || file.data, file.data.byteOffset || 0, file.data.byteLength);
+        const bytes = Bytes(file.data);
         try {
           MakeFolders(FS, [RunFolder.slice(1), ...parts.slice(0, -1)]);
           FS.writeFile(RunFolder + "/" + parts.join("/"), bytes);
@@ -217,6 +245,64 @@ class Velkorn {
     } finally {
       FS.chdir("/");
       for (const folder of [RunFolder, OutputFolder, DumpFolder]) RemoveTree(FS, folder.replace(/\/$/, ""));
+    }
+  }
+
+  // Makes the script that turns the original into the modified file, as
+  // velkorn-cli diff does; resolves with it, never rejects for bad input.
+  async diff({ original, modified, ext = "", version = "", catalogue } = {}) {
+    for (const [role, file] of [["original", original], ["modified", modified]]) {
+      if (!file || typeof file !== "object") return DiffRefusal("velkorn: " + role + " is not a file {path, data}");
+      if (!FileName(file.path)) {
+        return DiffRefusal("velkorn: the path " + JSON.stringify(file.path) + " of " + role + " names no file");
+      }
+      if (!HasBytes(file.data)) {
+        return DiffRefusal("velkorn: the file " + JSON.stringify(file.path) + " has no data (a Uint8Array or an ArrayBuffer)");
+      }
+    }
+    if (typeof ext !== "string") return DiffRefusal("velkorn: ext is not a text");
+    if (typeof version !== "string") return DiffRefusal("velkorn: version is not a text");
+    if (catalogue !== undefined && !HasBytes(catalogue)) {
+      return DiffRefusal("velkorn: catalogue has no data (the bytes of a patcher.ini)");
+    }
+    if (!this.core) this.core = await CreateCore(this.options);
+    try {
+      return this.DiffInCore([original, modified], ext, version, catalogue);
+    } catch (error) {
+      // The instance cannot be trusted after this; the next call gets a new one.
+      this.core = null;
+      return DiffRefusal("velkorn: the diff stopped: " + (error && error.message ? error.message : error));
+    }
+  }
+
+  DiffInCore(files, ext, version, catalogue) {
+    const { FS } = this.core;
+    RemoveTree(FS, DiffFolder);
+    this.core.ccall("velkorn_diff_end", null, [], []);
+    try {
+      FS.mkdir(DiffFolder);
+      if (catalogue !== undefined) FS.writeFile(DiffFolder + "/patcher.ini", Bytes(catalogue));
+      FS.chdir(DiffFolder);
+      for (const [which, file] of files.entries()) {
+        const bytes = Bytes(file.data);
+        const at = this.core.ccall("velkorn_diff_file", "number", ["number", "string", "number"],
+                                   [which, file.path, bytes.byteLength]);
+        // HEAPU8 is read after the call: the memory may have grown for the file.
+        if (at) this.core.HEAPU8.set(bytes, at);
+      }
+      const outcome = JSON.parse(this.core.ccall("velkorn_diff", "string", ["string", "string"], [ext, version]));
+      return {
+        script: this.core.ccall("velkorn_diff_script", "string", [], []),
+        exitStatus: outcome.exitStatus,
+        messages: outcome.messages.map(Utf8IfValid),
+        notes: outcome.notes.map(Utf8IfValid),
+        limitations: outcome.limitations.map(Utf8IfValid),
+        identical: outcome.identical,
+      };
+    } finally {
+      this.core.ccall("velkorn_diff_end", null, [], []);
+      FS.chdir("/");
+      RemoveTree(FS, DiffFolder);
     }
   }
 }
