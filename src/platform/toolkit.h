@@ -113,6 +113,13 @@ class TToolkit {
   virtual void ClearRows(TGadget listbox) { (void)listbox; }
   // The script a run starts with (a desktop front end offers its folder).
   virtual void RunStarted(const std::string& script) { (void)script; }
+  // How the script was read when that was not byte for byte (a byte-order
+  // mark skipped, UTF-16 read as Latin-1), before its first row. A window
+  // shows it as a note row; the console says it on standard error, so that
+  // its rows stay those of the script.
+  virtual void ScriptNote(TGadget listbox, const std::string& text) {
+    AddRow(listbox, "NOTE: " + text, TSeverity::Note);
+  }
   // A combination of TAnchor edges.
   virtual void SetAnchors(TGadget gadget, unsigned anchors) = 0;
   // Loads the icon strip through the registered pixmap loaders and cuts it

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "app/patcher.h"
+#include "app/script_file.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/ini_parser.h"
 #include "image/binary.h"
@@ -37,6 +38,7 @@ int TPatcher::ParsePatchFile(const std::string& path) {
     FlushMessages();
     return 0;
   }
+  if (parser->mark != TByteOrderMark::None) toolkit.ScriptNote(listbox, ScriptMarkNote(path, parser->mark));
   ReservePatchRecords(parser->in ? parser->in->Size() : 0);
   workdir = DirectoryPart(AbsolutePath(path)) + "/";
   gotToken = false;

@@ -92,9 +92,8 @@ int CheckScriptArgument(const std::string& program, const std::string& script) {
                  why.c_str());
     return 2;
   }
-  if (LooksLikeBinary(script)) {
-    std::fprintf(stderr, "%s: %s looks like an executable or binary file, not a patch script\n",
-                 program.c_str(), Quoted(script).c_str());
+  if (const std::string why = NotScriptText(script); !why.empty()) {
+    std::fprintf(stderr, "%s: %s %s\n", program.c_str(), Quoted(script).c_str(), why.c_str());
     return 2;
   }
   return 0;

@@ -207,6 +207,11 @@ void TConsoleToolkit::Advise(const std::string& text) {
   std::fprintf(err, "velkorn-cli: %s\n", Displayable(text).c_str());
 }
 
+void TConsoleToolkit::ScriptNote(TGadget, const std::string& text) {
+  std::fflush(out);
+  std::fprintf(err, "velkorn-cli: %s\n", Displayable(text).c_str());
+}
+
 void TConsoleToolkit::FileWritten(const TWriteReport& report) {
   std::fflush(out);
   if (!report.written) {

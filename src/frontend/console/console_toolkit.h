@@ -61,6 +61,7 @@ class TConsoleToolkit final : public TToolkit {
   std::string RequestFile(const TFileRequest& request) override;
   void FileWritten(const TWriteReport& report) override;
   void Advise(const std::string& text) override;
+  void ScriptNote(TGadget listbox, const std::string& text) override;
   bool WantsFileChanges() override { return options.recordChanges; }
   void FileFinished(const TFileChanges& changes) override { finishedFiles.push_back(changes); }
   void CommandDone() override;
