@@ -21,7 +21,9 @@ int TPatcher::FinishBinary(bool ended_by_end) {
     const std::string path =
         toolkit.RequestFile({TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "",
                              AbsolutePath(HostSeparators(io_url)), ""});
-    if (path.empty()) {
+    if (path.empty() && toolkit.ChecksOnly()) {
+      HandleIssue("Patched file was not saved (check only)", TSeverity::Note);
+    } else if (path.empty()) {
       HandleIssue("Patched file was NOT saved", TSeverity::Error);
     } else {
       toolkit.SetStatusText(win, "Writing new " + Quoted(io_name) + "...");

@@ -155,7 +155,7 @@ class TPatcher {
   // Commands the dispatcher carries out itself (script/dispatcher.cpp).
   void ExtCommand();
   void VersionCommand();
-  void WarnUnknownVersion(const std::string& wanted);
+  std::string UnknownVersionAdvice(const std::string& wanted) const;
   void AbortCommand();
   void UnhandledToken();
   // script/file_commands.cpp: the steps of PatchFile. The source's path,

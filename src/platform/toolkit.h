@@ -155,8 +155,12 @@ class TToolkit {
   // What a run changed in each finished file, for front ends that ask:
   // keeping every file's first bytes costs a copy, so it is off by default.
   // A likely slip in the script that no row names (a %VERSION that no
-  // release has); the rows stay as they are.
+  // release has); the rows stay as they are, except in a check.
   virtual void Advise(const std::string& text) { (void)text; }
+  // A check of the script: the front end declines every save and dump
+  // itself. A file not saved is then what was asked for, a note rather than
+  // an error, and advice comes as a warning row as well.
+  virtual bool ChecksOnly() { return false; }
   virtual bool WantsFileChanges() { return false; }
   virtual void FileFinished(const TFileChanges& changes) { (void)changes; }
 

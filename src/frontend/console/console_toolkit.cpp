@@ -130,8 +130,7 @@ void TConsoleToolkit::AddRow(TGadget listbox, const std::string& text, TSeverity
 
 void TConsoleToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity severity,
                                    const TRowPlace& place) {
-  const bool declined = std::exchange(declinedSave, false) && text == "Patched file was NOT saved";
-  if (severity == TSeverity::Error && !declined) ++errorRows;
+  if (severity == TSeverity::Error) ++errorRows;
   if (severity == TSeverity::Warning) ++warningRows;
   if (options.quiet && !TagOf(severity).quiet) return;
   const std::string row =
@@ -164,10 +163,7 @@ bool TConsoleToolkit::Confirm(const std::string& text) {
 }
 
 std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
-  if (request.IsSave() && options.writes == TWritePolicy::Never) {
-    declinedSave = request.kind == TRequestKind::SaveFile;
-    return "";
-  }
+  if (request.IsSave() && options.writes == TWritePolicy::Never) return "";
   if (request.IsSave() && options.writes == TWritePolicy::OverCopy) return AnswerInCopy(request);
   switch (request.kind) {
     case TRequestKind::SaveFile:
