@@ -192,8 +192,13 @@ class TPatcher {
   // report/messages.cpp: appends a row with the line it belongs to and the
   // current file.
   void AddRow(const std::string& text, TSeverity severity, std::int32_t line);
-  // Where a row belongs: the line given, else the tokenizer's line.
+  // Where a row belongs: the line given, else the line of the command that
+  // is reporting (see commandLine), else the tokenizer's line.
   TRowPlace PlaceOfRow(std::int32_t line) const;
+  // The script line of the command whose rows are being reported, while the
+  // tokenizer has read past it (%PATCHFILE looks one token ahead for its
+  // optional numbers); 0 when the tokenizer's line is the command's.
+  std::int32_t commandLine = 0;
 
   // The current file's first bytes, kept only for a toolkit that wants to
   // know what each file's run changed (app/current_file.cpp).

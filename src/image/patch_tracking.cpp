@@ -120,11 +120,11 @@ int TPatcher::CheckPatches() {
     for (const std::uint32_t b : later) {
       const TPatchInfo& patch = PatchList[b];
       const bool completely = earlier.firstoff >= patch.firstoff && earlier.lastoff <= patch.lastoff;
-      HandleIssue(
-          "WARNING: The " + Describe(earlier) +
-              (completely ? " is COMPLETELY overwritten by the " : " is partially overwritten by the ") +
-              Describe(patch),
-          TSeverity::Warning);
+      // At the first line the warning names, not at the line that ended the file.
+      AddRow("WARNING: The " + Describe(earlier) +
+                 (completely ? " is COMPLETELY overwritten by the " : " is partially overwritten by the ") +
+                 Describe(patch),
+             TSeverity::Warning, earlier.firstline);
     }
   }
   return 0;
