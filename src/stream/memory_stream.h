@@ -28,12 +28,17 @@ class TMemoryStream final : public TStream {
   std::int64_t Write(const void* source, std::int64_t count) override;
   void Clear();
 
-  std::int32_t Capacity() const { return static_cast<std::int32_t>(FBuffer.size()); }
+  std::int32_t Capacity() const { return FCapacity; }
+  // The bytes written, FSize of them.
   const std::uint8_t* Data() const { return FBuffer.data(); }
 
   std::int32_t FSize = 0;  // highest position ever reached by a write
   std::int32_t FPos = 0;   // -1 after Close
+  // Room for the whole capacity is taken at once, but bytes are made (as
+  // zeros) only as far as writes reach: most uses fill a small part of a
+  // large buffer, and zeroing all of it was most of their time.
   std::vector<std::uint8_t> FBuffer;
+  std::int32_t FCapacity = 0;
 };
 
 // Null when capacity <= 0 (or when the buffer cannot be allocated).
