@@ -50,6 +50,20 @@ std::string FormatIniFloat(TFloat value) {
 
 }  // namespace
 
+const TKeyMap::TMap& TKeyMap::Keys() const {
+  static const TMap none;
+  return keys ? *keys : none;
+}
+
+std::string& TKeyMap::operator[](const std::string& key) {
+  if (!keys) {
+    keys = std::make_shared<TMap>();
+  } else if (keys.use_count() > 1) {
+    keys = std::make_shared<TMap>(*keys);
+  }
+  return (*keys)[key];
+}
+
 int TIniParser::Init() {
   SectionMap = std::make_shared<std::map<std::string, TKeyMap>>();
   Modified = false;
@@ -108,16 +122,24 @@ int TIniParser::LoadIniFile(const std::string& source, bool clear) {
 std::string TIniParser::FormatIniText() const {
   std::string text;
   if (!SectionMap) return text;
+  // Appended in place into room taken once: the whole catalogue is some
+  // 2000 lines.
+  std::size_t bytes = 0;
   for (const auto& [section, keys] : *SectionMap) {
-    text += "[" + section + "]\r\n";
+    bytes += section.size() + 6;
+    std::size_t width = 0;
+    for (const auto& entry : keys) width = std::max(width, entry.first.size());
+    for (const auto& entry : keys) bytes += width + entry.second.size() + 5;
+  }
+  text.reserve(bytes);
+  for (const auto& [section, keys] : *SectionMap) {
+    text.append("[").append(section).append("]\r\n");
     std::size_t width = 0;
     for (const auto& entry : keys) width = std::max(width, entry.first.size());
     for (const auto& [key, value] : keys) {
-      text += ToLowerLatin1(key);
-      text.append(width - key.size(), ' ');
-      text += " = " + value + "\r\n";
+      text.append(ToLowerLatin1(key)).append(width - key.size(), ' ').append(" = ").append(value).append("\r\n");
     }
-    text += "\r\n";
+    text.append("\r\n");
   }
   return text;
 }
