@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,22 @@ std::string Catalogue(std::int32_t image_bytes) {
          "gamemaps.offset = 40\ngamemaps.maxsize = 9\n";
 }
 
+// The catalogue is written only when the image size changes: most inputs
+// keep the size of the one before.
+void PutCatalogue(std::int32_t image_bytes) {
+  static std::optional<std::int32_t> written;
+  if (written == image_bytes) return;
+  velkorn::fuzz::Put("patcher.ini", Catalogue(image_bytes));
+  written = image_bytes;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  velkorn::fuzz::Put("DATA.BIN", std::string(20, 'd'));
+  velkorn::fuzz::Put("script.pat", Script);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -53,15 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file = velkorn::test::PackLzexe(layout).file;
   }
   velkorn::fuzz::Put("GAME1.EXE", file.data(), file.size());
-  velkorn::fuzz::Put("DATA.BIN", std::string(20, 'd'));
   const auto image = velkorn::LoadExecutable(folder + "GAME1.EXE");
-  velkorn::fuzz::Put("patcher.ini", Catalogue(image ? image->imagesize : 0));
+  PutCatalogue(image ? image->imagesize : 0);
 
   velkorn::test::TScriptedToolkit toolkit(velkorn::fuzz::CancelQuietly);
   // The dump, then the save of the finished file; the overlap check is run.
   toolkit.fileAnswers = {folder + "d.bin", folder + "out.exe"};
   toolkit.confirmAnswers = {true};
-  velkorn::fuzz::RunScriptText(reinterpret_cast<const std::uint8_t*>(Script), std::string(Script).size(),
-                               toolkit);
+  velkorn::fuzz::RunScriptFile("script.pat", toolkit);
   return 0;
 }
