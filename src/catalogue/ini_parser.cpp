@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 #include "platform/atomic_write.h"
 #include "platform/line_reader.h"
@@ -52,16 +53,36 @@ std::string FormatIniFloat(TFloat value) {
 
 const TKeyMap::TMap& TKeyMap::Keys() const {
   static const TMap none;
-  return keys ? *keys : none;
+  return keys ? keys->map : none;
 }
 
 std::string& TKeyMap::operator[](const std::string& key) {
   if (!keys) {
-    keys = std::make_shared<TMap>();
+    keys = std::make_shared<TKeys>();
   } else if (keys.use_count() > 1) {
-    keys = std::make_shared<TMap>(*keys);
+    auto own = std::make_shared<TKeys>();
+    own->map = keys->map;
+    keys = std::move(own);
   }
-  return (*keys)[key];
+  // The value can change through the reference returned.
+  keys->linesMade = false;
+  return keys->map[key];
+}
+
+// Keys lower-cased and padded to the longest key of the section, CR LF ends.
+const std::string& TKeyMap::Lines() const {
+  static const std::string none;
+  if (!keys) return none;
+  if (keys->linesMade) return keys->lines;
+  std::string& lines = keys->lines;
+  lines.clear();
+  std::size_t width = 0;
+  for (const auto& entry : keys->map) width = std::max(width, entry.first.size());
+  for (const auto& [key, value] : keys->map) {
+    lines.append(ToLowerLatin1(key)).append(width - key.size(), ' ').append(" = ").append(value).append("\r\n");
+  }
+  keys->linesMade = true;
+  return lines;
 }
 
 int TIniParser::Init() {
@@ -122,24 +143,13 @@ int TIniParser::LoadIniFile(const std::string& source, bool clear) {
 std::string TIniParser::FormatIniText() const {
   std::string text;
   if (!SectionMap) return text;
-  // Appended in place into room taken once: the whole catalogue is some
-  // 2000 lines.
+  // The lines of the sections that copies share are made once: the whole
+  // catalogue is some 2000 lines.
   std::size_t bytes = 0;
-  for (const auto& [section, keys] : *SectionMap) {
-    bytes += section.size() + 6;
-    std::size_t width = 0;
-    for (const auto& entry : keys) width = std::max(width, entry.first.size());
-    for (const auto& entry : keys) bytes += width + entry.second.size() + 5;
-  }
+  for (const auto& [section, keys] : *SectionMap) bytes += section.size() + 6 + keys.Lines().size();
   text.reserve(bytes);
   for (const auto& [section, keys] : *SectionMap) {
-    text.append("[").append(section).append("]\r\n");
-    std::size_t width = 0;
-    for (const auto& entry : keys) width = std::max(width, entry.first.size());
-    for (const auto& [key, value] : keys) {
-      text.append(ToLowerLatin1(key)).append(width - key.size(), ' ').append(" = ").append(value).append("\r\n");
-    }
-    text.append("\r\n");
+    text.append("[").append(section).append("]\r\n").append(keys.Lines()).append("\r\n");
   }
   return text;
 }

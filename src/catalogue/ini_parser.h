@@ -16,7 +16,8 @@ namespace velkorn {
 // The keys of one section, in ascending order, as a read-only map. Copies
 // share them until one of them writes: a copy of the whole catalogue costs
 // one entry per section, and merging a small patcher.ini over it copies only
-// the sections that file changes.
+// the sections that file changes. The section's lines of INI text are made
+// once for the keys that copies share.
 class TKeyMap {
  public:
   using TMap = std::map<std::string, std::string>;
@@ -35,10 +36,18 @@ class TKeyMap {
   // own first.
   std::string& operator[](const std::string& key);
   bool operator==(const TKeyMap& other) const { return Keys() == other.Keys(); }
+  // The "key = value" lines of the section as TIniParser::FormatIniText
+  // writes them.
+  const std::string& Lines() const;
 
  private:
+  struct TKeys {
+    TMap map;
+    mutable std::string lines;
+    mutable bool linesMade = false;
+  };
   const TMap& Keys() const;
-  std::shared_ptr<TMap> keys;
+  std::shared_ptr<TKeys> keys;
 };
 
 class TIniParser {

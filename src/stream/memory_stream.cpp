@@ -7,9 +7,7 @@
 
 namespace velkorn {
 
-TMemoryStream::TMemoryStream(std::int32_t capacity) : FCapacity(std::max<std::int32_t>(capacity, 0)) {
-  FBuffer.reserve(static_cast<std::size_t>(FCapacity));
-}
+TMemoryStream::TMemoryStream(std::int32_t capacity) : FCapacity(std::max<std::int32_t>(capacity, 0)) {}
 
 bool TMemoryStream::Eof() { return FPos >= FSize || FCapacity == 0; }
 
@@ -47,10 +45,15 @@ std::int64_t TMemoryStream::Write(const void* source, std::int64_t count) {
   if (FPos < 0 || count <= 0) return 0;
   const std::int64_t chunk = std::min<std::int64_t>(count, Capacity() - FPos);
   if (chunk <= 0) return 0;
-  // Within the room reserved: no new allocation, and the bytes a seek
-  // skipped become zeros.
+  // The bytes a seek skipped become zeros.
   const auto reach = static_cast<std::size_t>(FPos + chunk);
-  if (FBuffer.size() < reach) FBuffer.resize(reach);
+  if (FBuffer.size() < reach) {
+    try {
+      FBuffer.resize(reach);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+  }
   std::memcpy(FBuffer.data() + FPos, source, static_cast<std::size_t>(chunk));
   FPos += static_cast<std::int32_t>(chunk);
   FSize = std::max(FSize, FPos);

@@ -34,14 +34,15 @@ class TMemoryStream final : public TStream {
 
   std::int32_t FSize = 0;  // highest position ever reached by a write
   std::int32_t FPos = 0;   // -1 after Close
-  // Room for the whole capacity is taken at once, but bytes are made (as
-  // zeros) only as far as writes reach: most uses fill a small part of a
-  // large buffer, and zeroing all of it was most of their time.
+  // Grows (as zeros) only as far as writes reach, up to the capacity: most
+  // uses fill a small part of a large capacity, and making all of it at
+  // once was most of their time.
   std::vector<std::uint8_t> FBuffer;
   std::int32_t FCapacity = 0;
 };
 
-// Null when capacity <= 0 (or when the buffer cannot be allocated).
+// Null when capacity <= 0. A write that finds no memory for its bytes
+// writes nothing.
 std::shared_ptr<TMemoryStream> CreateMemoryStream(std::int32_t capacity);
 
 }  // namespace velkorn
