@@ -60,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string& folder = velkorn::fuzz::Folder();
   std::vector<std::uint8_t> file;
+  // The size of the load image the file gives: a packed image unpacks to
+  // itself, any other file is loaded to see.
+  std::int32_t image_bytes = 0;
   if (data[0] % 2 == 0) {
     file.assign(data + 1, data + size);
   } else {
@@ -67,10 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout.image.assign(data + 1, data + size);
     if (layout.image.empty()) return 0;
     file = velkorn::test::PackLzexe(layout).file;
+    image_bytes = static_cast<std::int32_t>(layout.image.size());
   }
   velkorn::fuzz::Put("GAME1.EXE", file.data(), file.size());
-  const auto image = velkorn::LoadExecutable(folder + "GAME1.EXE");
-  PutCatalogue(image ? image->imagesize : 0);
+  if (data[0] % 2 == 0) {
+    const auto image = velkorn::LoadExecutable(folder + "GAME1.EXE");
+    image_bytes = image ? image->imagesize : 0;
+  }
+  PutCatalogue(image_bytes);
 
   velkorn::test::TScriptedToolkit toolkit(velkorn::fuzz::CancelQuietly);
   // The dump, then the save of the finished file; the overlap check is run.
