@@ -33,7 +33,8 @@ bool LooksLikeBinary(TStream& stream) {
 std::string NotScriptText(const std::string& path) {
   const TTextFile file = OpenTextFile(path);
   switch (file.misfit) {
-    case TUtf16Misfit::BeyondLatin1: return std::string("is UTF-16 text with characters beyond Latin-1") + SaveAdvice;
+    case TUtf16Misfit::BeyondLatin1:
+      return std::string("is UTF-16 text with characters beyond Latin-1") + SaveAdvice;
     case TUtf16Misfit::HalfCharacter:
       return std::string("is UTF-16 text that ends in the middle of a character") + SaveAdvice;
     case TUtf16Misfit::None: break;
@@ -56,8 +57,10 @@ std::string ScriptMarkNote(const std::string& path, TByteOrderMark mark) {
   switch (mark) {
     case TByteOrderMark::None: return "";
     case TByteOrderMark::Utf8: return Quoted(path) + " starts with a UTF-8 byte-order mark; it was skipped";
-    case TByteOrderMark::Utf16Le: return Quoted(path) + " is UTF-16 text (little-endian); it was read as Latin-1";
-    case TByteOrderMark::Utf16Be: return Quoted(path) + " is UTF-16 text (big-endian); it was read as Latin-1";
+    case TByteOrderMark::Utf16Le:
+      return Quoted(path) + " is UTF-16 text (little-endian); it was read as Latin-1";
+    case TByteOrderMark::Utf16Be:
+      return Quoted(path) + " is UTF-16 text (big-endian); it was read as Latin-1";
   }
   return "";
 }

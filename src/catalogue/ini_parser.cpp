@@ -79,7 +79,11 @@ const std::string& TKeyMap::Lines() const {
   std::size_t width = 0;
   for (const auto& entry : keys->map) width = std::max(width, entry.first.size());
   for (const auto& [key, value] : keys->map) {
-    lines.append(ToLowerLatin1(key)).append(width - key.size(), ' ').append(" = ").append(value).append("\r\n");
+    lines.append(ToLowerLatin1(key))
+        .append(width - key.size(), ' ')
+        .append(" = ")
+        .append(value)
+        .append("\r\n");
   }
   keys->linesMade = true;
   return lines;

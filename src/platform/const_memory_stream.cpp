@@ -63,7 +63,9 @@ class TOwnedMemoryStream final : public TStream {
 
 }  // namespace
 
-TStreamPtr OpenMemoryCopy(std::string bytes) { return std::make_shared<TOwnedMemoryStream>(std::move(bytes)); }
+TStreamPtr OpenMemoryCopy(std::string bytes) {
+  return std::make_shared<TOwnedMemoryStream>(std::move(bytes));
+}
 
 TStreamPtr OpenConstMemory(const unsigned char* data, std::size_t size) {
   return std::make_shared<TConstMemoryStream>(data, size);

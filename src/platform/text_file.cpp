@@ -75,8 +75,7 @@ TTextFile OpenTextFile(const std::string& path) {
     case TByteOrderMark::Utf16Le:
     case TByteOrderMark::Utf16Be: {
       if (stream->Seek(Utf16MarkBytes) != static_cast<std::int64_t>(Utf16MarkBytes)) return file;
-      std::string text =
-          Utf16ToLatin1(ReadRest(*stream), file.mark == TByteOrderMark::Utf16Be, file.misfit);
+      std::string text = Utf16ToLatin1(ReadRest(*stream), file.mark == TByteOrderMark::Utf16Be, file.misfit);
       stream->Close();
       if (file.misfit != TUtf16Misfit::None) return file;
       file.stream = OpenMemoryCopy(std::move(text));

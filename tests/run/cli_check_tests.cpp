@@ -108,7 +108,8 @@ TEST(VelkornCliCheck, SaysAFileWasNotSavedAsANote) {
       {{"check", "--strict", "clean.pat"}, "note: Patched file was not saved (check only)", 0},
       {{"check", "-q", "clean.pat"}, "", 0},
       {{"check", "--json", "clean.pat"},
-       "{\"severity\": 2, \"text\": \"Patched file was not saved (check only)\", \"line\": 3, \"file\": \"a.bin\"}",
+       "{\"severity\": 2, \"text\": \"Patched file was not saved (check only)\", \"line\": 3, \"file\": "
+       "\"a.bin\"}",
        0},
       {{"check", "-q", "--json", "clean.pat"}, "", 0},
       {{"clean.pat"}, "error: Patched file was NOT saved", 1},
@@ -160,8 +161,9 @@ TEST(VelkornCliCheck, VersionThatNamesNoReleaseIsAWarningRowOfACheck) {
     const TCliResult result = RunCli(test.arguments, dir.Path());
     EXPECT_EQ(result.status, test.status);
     EXPECT_EQ(result.err, "velkorn-cli: " + advice + "\n");
-    const std::size_t begin = result.out.find(test.arguments[1] == "--json" ? "{\"severity\": 2, \"text\": \"NOTE: %VERSION"
-                                                                          : "note: NOTE: %VERSION");
+    const std::size_t begin =
+        result.out.find(test.arguments[1] == "--json" ? "{\"severity\": 2, \"text\": \"NOTE: %VERSION"
+                                                      : "note: NOTE: %VERSION");
     const std::size_t end = result.out.find("%VERSION check succeeded");
     ASSERT_NE(begin, std::string::npos) << result.out;
     ASSERT_NE(end, std::string::npos) << result.out;

@@ -53,24 +53,25 @@ TEST(VelkornCliJson, RowsOfPatchfileAndOverlapsCarryTheLineTheyName) {
            "\", \"line\": " + std::to_string(line) + ", \"file\": \"a.bin\"}\n";
   };
   const std::string already = "WARNING: Trying to patch offset ";
-  EXPECT_EQ(RunCli({"--json", "--overlap-check", "s.pat"}, dir.Path()).out,
-            row(2, "Processing %PATCHFILE command with URL \\\"src.bin\\\"", 4) +
-                row(2, "Processing %PATCHFILE command with URL \\\"src.bin\\\"", 7) +
-                row(0, "WARNING: src.bin is 5 byte(s) too short!", 7) +
-                row(1, "ERROR: user aborted %PATCHFILE missing.bin instruction at line 9", 9) +
-                row(0, "Binary reports issue(s) for script line 10:", 10) +
-                row(3, already + "$0 (=0) to value 1. Offset has already been patched to $78 (=120 ='x') before",
-                    10) +
-                row(3, already + "$2 (=2) to value 3. Offset has already been patched to $78 (=120 ='x') before",
-                    10) +
-                row(3, already + "$6 (=6) to value 7. Offset has already been patched to $41 (=65 ='A') before",
-                    10) +
-                row(2, "Found end command. Parsing stopped at line 11.", 11) +
-                row(2, "11 Byte(s) accessed, 11 Byte(s) modified in \\\"a.bin\\\". (mod ratio >= 137.50%)", 11) +
-                row(0, "WARNING: The patch at lines 2 to 3 is partially overwritten by the patch at line 10", 2) +
-                row(0, "WARNING: The patch at line 4 is COMPLETELY overwritten by the patch at line 10", 4) +
-                row(0, "WARNING: The patch at line 7 is COMPLETELY overwritten by the patch at line 10", 7) +
-                row(1, "Patched file was NOT saved", 11));
+  EXPECT_EQ(
+      RunCli({"--json", "--overlap-check", "s.pat"}, dir.Path()).out,
+      row(2, "Processing %PATCHFILE command with URL \\\"src.bin\\\"", 4) +
+          row(2, "Processing %PATCHFILE command with URL \\\"src.bin\\\"", 7) +
+          row(0, "WARNING: src.bin is 5 byte(s) too short!", 7) +
+          row(1, "ERROR: user aborted %PATCHFILE missing.bin instruction at line 9", 9) +
+          row(0, "Binary reports issue(s) for script line 10:", 10) +
+          row(3, already + "$0 (=0) to value 1. Offset has already been patched to $78 (=120 ='x') before",
+              10) +
+          row(3, already + "$2 (=2) to value 3. Offset has already been patched to $78 (=120 ='x') before",
+              10) +
+          row(3, already + "$6 (=6) to value 7. Offset has already been patched to $41 (=65 ='A') before",
+              10) +
+          row(2, "Found end command. Parsing stopped at line 11.", 11) +
+          row(2, "11 Byte(s) accessed, 11 Byte(s) modified in \\\"a.bin\\\". (mod ratio >= 137.50%)", 11) +
+          row(0, "WARNING: The patch at lines 2 to 3 is partially overwritten by the patch at line 10", 2) +
+          row(0, "WARNING: The patch at line 4 is COMPLETELY overwritten by the patch at line 10", 4) +
+          row(0, "WARNING: The patch at line 7 is COMPLETELY overwritten by the patch at line 10", 7) +
+          row(1, "Patched file was NOT saved", 11));
 }
 
 }  // namespace

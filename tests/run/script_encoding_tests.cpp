@@ -55,11 +55,20 @@ TEST(ScriptEncoding, MarkedScriptRunsAsItsTextWithANoteInFront) {
     std::vector<std::uint8_t> saved;
   } cases[] = {
       // Every byte after a UTF-8 mark is read as before: é is two bytes.
-      {"UTF-8", "\xEF\xBB\xBF" + utf8_script, utf8_script, "starts with a UTF-8 byte-order mark; it was skipped",
+      {"UTF-8",
+       "\xEF\xBB\xBF" + utf8_script,
+       utf8_script,
+       "starts with a UTF-8 byte-order mark; it was skipped",
        {0xC3, 0xA9, 0}},
-      {"UTF-16 LE", Utf16(Latin1Script, false), Latin1Script,
-       "is UTF-16 text (little-endian); it was read as Latin-1", {0xE9, 0x41, 0}},
-      {"UTF-16 BE", Utf16(Latin1Script, true), Latin1Script, "is UTF-16 text (big-endian); it was read as Latin-1",
+      {"UTF-16 LE",
+       Utf16(Latin1Script, false),
+       Latin1Script,
+       "is UTF-16 text (little-endian); it was read as Latin-1",
+       {0xE9, 0x41, 0}},
+      {"UTF-16 BE",
+       Utf16(Latin1Script, true),
+       Latin1Script,
+       "is UTF-16 text (big-endian); it was read as Latin-1",
        {0xE9, 0x41, 0}},
   };
   for (const auto& test : cases) {
@@ -68,22 +77,25 @@ TEST(ScriptEncoding, MarkedScriptRunsAsItsTextWithANoteInFront) {
     TTempDir marked_dir;
     const TRunOf plain = RunDesktop(plain_dir, test.text);
     const TRunOf marked = RunDesktop(marked_dir, test.file);
-    EXPECT_EQ(marked.rows, "2|NOTE: \"" + marked_dir.File("script.pat") + "\" " + test.note + "\n" + plain.rows);
+    EXPECT_EQ(marked.rows,
+              "2|NOTE: \"" + marked_dir.File("script.pat") + "\" " + test.note + "\n" + plain.rows);
     EXPECT_EQ(plain.rows.find("WARNING"), std::string::npos) << plain.rows;
     EXPECT_EQ(marked.saved, test.saved);
     EXPECT_EQ(plain.saved, test.saved);
   }
   // A mark alone is an empty script.
   TTempDir dir;
-  EXPECT_EQ(RunDesktop(dir, "\xFF\xFE").rows,
-            "2|NOTE: \"" + dir.File("script.pat") + "\" is UTF-16 text (little-endian); it was read as Latin-1\n");
+  EXPECT_EQ(
+      RunDesktop(dir, "\xFF\xFE").rows,
+      "2|NOTE: \"" + dir.File("script.pat") + "\" is UTF-16 text (little-endian); it was read as Latin-1\n");
 }
 
 // Text that Latin-1 cannot hold is refused on the way a binary file is, in
 // the window as an error row and on the console with exit status 2.
 TEST(ScriptEncoding, Utf16BeyondLatin1IsRefusedWithHowToSaveIt) {
   TTempDir dir;
-  const std::string advice = "; save it as UTF-8 or ANSI (in Notepad: Save As, then Encoding) and run it again";
+  const std::string advice =
+      "; save it as UTF-8 or ANSI (in Notepad: Save As, then Encoding) and run it again";
   const struct {
     std::string name;
     std::string file;
@@ -93,7 +105,8 @@ TEST(ScriptEncoding, Utf16BeyondLatin1IsRefusedWithHowToSaveIt) {
        "is UTF-16 text with characters beyond Latin-1" + advice},
       {"pair.pat", Utf16("%END\r\n", true) + "\xD8\x3D\xDE\x00"s,
        "is UTF-16 text with characters beyond Latin-1" + advice},
-      {"odd.pat", Utf16("%END\r\n", false) + "\n", "is UTF-16 text that ends in the middle of a character" + advice},
+      {"odd.pat", Utf16("%END\r\n", false) + "\n",
+       "is UTF-16 text that ends in the middle of a character" + advice},
       // UTF-32 opens with the UTF-16 little-endian mark and two zero bytes.
       {"utf32.pat", "\xFF\xFE\0\0%\0\0\0"s, "looks like an executable or binary file, not a patch script"},
   };
@@ -121,7 +134,8 @@ TEST(ScriptEncoding, ConsoleNotesTheMarkOnStandardError) {
   const std::string script = "%MAKEFILE out.bin 3\n%PATCH 0 1\n%END\n";
   dir.Write("plain.pat", script);
   dir.Write("marked.pat", "\xEF\xBB\xBF" + script);
-  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--json"}, {"check", "--json"}}) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--json"}, {"check", "--json"}}) {
     std::vector<std::string> plain_arguments = options;
     plain_arguments.push_back("plain.pat");
     std::vector<std::string> marked_arguments = options;
@@ -131,7 +145,8 @@ TEST(ScriptEncoding, ConsoleNotesTheMarkOnStandardError) {
     EXPECT_EQ(marked.out, plain.out);
     EXPECT_EQ(marked.status, plain.status);
     EXPECT_EQ(plain.err, "");
-    EXPECT_EQ(marked.err, "velkorn-cli: \"marked.pat\" starts with a UTF-8 byte-order mark; it was skipped\n");
+    EXPECT_EQ(marked.err,
+              "velkorn-cli: \"marked.pat\" starts with a UTF-8 byte-order mark; it was skipped\n");
   }
 }
 

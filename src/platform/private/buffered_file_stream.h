@@ -45,8 +45,8 @@ class TFileStream final : public TStream {
           done += static_cast<std::int64_t>(got);
           break;
         }
-        bufferLength_ =
-            static_cast<std::int64_t>(std::fread(buffer_.get(), 1, static_cast<std::size_t>(capacity_), file_));
+        bufferLength_ = static_cast<std::int64_t>(
+            std::fread(buffer_.get(), 1, static_cast<std::size_t>(capacity_), file_));
         if (bufferLength_ == 0) break;
       }
       const std::int64_t chunk = std::min(count - done, bufferLength_ - bufferPos_);
