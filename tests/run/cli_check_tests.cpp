@@ -23,6 +23,13 @@ std::set<std::string> Entries(const std::string& directory) {
   return names;
 }
 
+// The arguments of a run, for the trace of a failing case.
+std::string Arguments(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += " [" + argument + "]";
+  return text;
+}
+
 TEST(VelkornCliCheck, StatusCountsErrorRowsButNotTheSavesItDeclines) {
   TTempDir dir;
   const std::string clean = dir.Write("clean.pat", "%MAKEFILE a.bin 2\n%PATCH 0 1 2\n%DUMP d.bin\n%END\n");
@@ -41,9 +48,7 @@ TEST(VelkornCliCheck, StatusCountsErrorRowsButNotTheSavesItDeclines) {
   };
   const std::set<std::string> before = Entries(dir.Path());
   for (const auto& test : cases) {
-    std::string trace;
-    for (const std::string& argument : test.arguments) trace += " [" + argument + "]";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(Arguments(test.arguments));
     const TCliResult result = RunCli(test.arguments, dir.Path());
     EXPECT_EQ(result.status, test.status) << result.out << result.err;
     EXPECT_EQ(Entries(dir.Path()), before);  // nothing written, nothing created
@@ -116,9 +121,7 @@ TEST(VelkornCliCheck, SaysAFileWasNotSavedAsANote) {
       {{"-q", "clean.pat"}, "error: Patched file was NOT saved", 1},
   };
   for (const auto& test : cases) {
-    std::string trace;
-    for (const std::string& argument : test.arguments) trace += " [" + argument + "]";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(Arguments(test.arguments));
     const TCliResult result = RunCli(test.arguments, dir.Path());
     EXPECT_EQ(result.status, test.status);
     EXPECT_EQ(LastLine(result.out), test.lastRow);
@@ -155,9 +158,7 @@ TEST(VelkornCliCheck, VersionThatNamesNoReleaseIsAWarningRowOfACheck) {
       {{"-o", "out/", "slip.pat"}, "note: " + version_row + "\n", 0},
   };
   for (const auto& test : cases) {
-    std::string trace;
-    for (const std::string& argument : test.arguments) trace += " [" + argument + "]";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(Arguments(test.arguments));
     const TCliResult result = RunCli(test.arguments, dir.Path());
     EXPECT_EQ(result.status, test.status);
     EXPECT_EQ(result.err, "velkorn-cli: " + advice + "\n");
