@@ -152,8 +152,6 @@ class TToolkit {
   // rows stay as they are; this carries what they do not say (where a dump
   // went, why a write failed) to front ends that have another channel.
   virtual void FileWritten(const TWriteReport& report) { (void)report; }
-  // What a run changed in each finished file, for front ends that ask:
-  // keeping every file's first bytes costs a copy, so it is off by default.
   // A likely slip in the script that no row names (a %VERSION that no
   // release has); the rows stay as they are, except in a check.
   virtual void Advise(const std::string& text) { (void)text; }
@@ -161,6 +159,8 @@ class TToolkit {
   // itself. A file not saved is then what was asked for, a note rather than
   // an error, and advice comes as a warning row as well.
   virtual bool ChecksOnly() { return false; }
+  // What a run changed in each finished file, for front ends that ask:
+  // keeping every file's first bytes costs a copy, so it is off by default.
   virtual bool WantsFileChanges() { return false; }
   virtual void FileFinished(const TFileChanges& changes) { (void)changes; }
 

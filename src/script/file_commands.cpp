@@ -63,8 +63,8 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
   // which the tokenizer may have reached already.
   commandLine = line;
   struct TClearOnReturn {
-    std::int32_t& line;
-    ~TClearOnReturn() { line = 0; }
+    std::int32_t& kept;
+    ~TClearOnReturn() { kept = 0; }
   } const clear_on_return{commandLine};
   const std::string line_text = std::to_string(line);
   const std::string path = FindPatchSource(name);
