@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,30 @@ std::string Catalogue(std::int32_t image_bytes) {
          "gamemaps.offset = 40\ngamemaps.maxsize = 9\n";
 }
 
+// The catalogue is written only when the image size changes: most inputs
+// keep the size of the one before.
+void PutCatalogue(std::int32_t image_bytes) {
+  static std::optional<std::int32_t> written;
+  if (written == image_bytes) return;
+  velkorn::fuzz::Put("patcher.ini", Catalogue(image_bytes));
+  written = image_bytes;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  velkorn::fuzz::Put("DATA.BIN", std::string(20, 'd'));
+  velkorn::fuzz::Put("script.pat", Script);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string& folder = velkorn::fuzz::Folder();
   std::vector<std::uint8_t> file;
+  // The size of the load image the file gives: a packed image unpacks to
+  // itself, any other file is loaded to see.
+  std::int32_t image_bytes = 0;
   if (data[0] % 2 == 0) {
     file.assign(data + 1, data + size);
   } else {
@@ -51,17 +70,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout.image.assign(data + 1, data + size);
     if (layout.image.empty()) return 0;
     file = velkorn::test::PackLzexe(layout).file;
+    image_bytes = static_cast<std::int32_t>(layout.image.size());
   }
   velkorn::fuzz::Put("GAME1.EXE", file.data(), file.size());
-  velkorn::fuzz::Put("DATA.BIN", std::string(20, 'd'));
-  const auto image = velkorn::LoadExecutable(folder + "GAME1.EXE");
-  velkorn::fuzz::Put("patcher.ini", Catalogue(image ? image->imagesize : 0));
+  if (data[0] % 2 == 0) {
+    const auto image = velkorn::LoadExecutable(folder + "GAME1.EXE");
+    image_bytes = image ? image->imagesize : 0;
+  }
+  PutCatalogue(image_bytes);
 
   velkorn::test::TScriptedToolkit toolkit(velkorn::fuzz::CancelQuietly);
   // The dump, then the save of the finished file; the overlap check is run.
   toolkit.fileAnswers = {folder + "d.bin", folder + "out.exe"};
   toolkit.confirmAnswers = {true};
-  velkorn::fuzz::RunScriptText(reinterpret_cast<const std::uint8_t*>(Script), std::string(Script).size(),
-                               toolkit);
+  velkorn::fuzz::RunScriptFile("script.pat", toolkit);
   return 0;
 }

@@ -23,11 +23,22 @@
 
 namespace velkorn::fuzz {
 
+// Where the folder is made: TMPDIR when it is set, else the system's memory
+// file system when there is one. Every input writes files (the saved
+// executable, the dump), and each save syncs its file to the disk before it
+// renames it into place: on a disk that wait was a good part of a run.
+inline std::string FolderBase() {
+  const char* base = std::getenv("TMPDIR");
+  if (base && *base) return base;
+  std::error_code error;
+  if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return "/tmp";
+}
+
 // The folder, made and entered on the first call.
 inline const std::string& Folder() {
   static const std::string folder = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/velkorn-fuzz-XXXXXX";
+    std::string pattern = FolderBase() + "/velkorn-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data()) || ::chdir(pattern.c_str()) != 0) std::abort();
     StartUp();
     // Removed when the fuzzer ends normally (a crash keeps it for a look).
@@ -65,17 +76,22 @@ inline void Put(const std::string& name, const std::string& text) { Put(name, te
 // Any bytes may ask anything: a dialog with no queued answer is cancelled.
 inline void CancelQuietly(const test::TDialog&) {}
 
-// Runs the script text as the program does, every requester and question
-// answered from the queues given (an empty queue cancels).
-inline void RunScriptText(const std::uint8_t* data, std::size_t size, test::TScriptedToolkit& toolkit) {
-  Put("script.pat", data, size);
-  if (size == 0) Put("script.pat", "\n");
+// Runs the script in the folder as the program does, every requester and
+// question answered from the queues given (an empty queue cancels).
+inline void RunScriptFile(const std::string& name, test::TScriptedToolkit& toolkit) {
   // Straight to the dispatcher: the program entry refuses a file with a
   // zero byte or an "MZ" at its start as a script, and the fuzzer is after
   // what the dispatcher makes of any bytes.
   TPatcher patcher(toolkit);
-  patcher.ParsePatchFile(Folder() + "script.pat");
+  patcher.ParsePatchFile(Folder() + name);
   patcher.ShowLoop();
+}
+
+// The same for a script text, written to the folder first.
+inline void RunScriptText(const std::uint8_t* data, std::size_t size, test::TScriptedToolkit& toolkit) {
+  Put("script.pat", data, size);
+  if (size == 0) Put("script.pat", "\n");
+  RunScriptFile("script.pat", toolkit);
 }
 
 // A small executable with two relocations and a data file, for the file

@@ -24,7 +24,11 @@ int TPatcher::FinishBinary(bool ended_by_end) {
       const std::string path = toolkit.RequestFile(
           {TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "", initial_path, ""});
       if (path.empty()) {
-        HandleIssue("Patched file was NOT saved", TSeverity::Error);
+        if (toolkit.ChecksOnly()) {
+          HandleIssue("Patched file was not saved (check only)", TSeverity::Note);
+        } else {
+          HandleIssue("Patched file was NOT saved", TSeverity::Error);
+        }
         break;
       }
       toolkit.SetStatusText(win, "Writing new " + Quoted(io_name) + "...");

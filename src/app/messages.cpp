@@ -19,7 +19,7 @@ void TPatcher::AddRow(const std::string& text, TSeverity severity, std::int32_t 
 
 TRowPlace TPatcher::PlaceOfRow(std::int32_t line) const {
   TRowPlace place;
-  place.line = line > 0 ? line : ScriptLine();
+  place.line = line > 0 ? line : commandLine > 0 ? commandLine : ScriptLine();
   if (binary) place.file = io_name;
   return place;
 }

@@ -53,11 +53,12 @@ int TPatcher::CheckPatches() {
   FindOverlaps(PatchList, [this](const TOverlap& overlap) {
     const TPatchInfo& earlier = PatchList[overlap.earlier];
     const TPatchInfo& patch = PatchList[overlap.later];
-    HandleIssue("WARNING: The " + Describe(earlier) +
-                    (overlap.completely ? " is COMPLETELY overwritten by the "
-                                        : " is partially overwritten by the ") +
-                    Describe(patch),
-                TSeverity::Warning);
+    // At the first line the warning names, not at the line that ended the file.
+    AddRow("WARNING: The " + Describe(earlier) +
+               (overlap.completely ? " is COMPLETELY overwritten by the "
+                                   : " is partially overwritten by the ") +
+               Describe(patch),
+           TSeverity::Warning, earlier.firstline);
   });
   return 0;
 }

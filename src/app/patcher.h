@@ -183,7 +183,7 @@ class TPatcher {
   void RunCommand(const TCommandWord& command);
   void ExtCommand();
   void VersionCommand();
-  void WarnUnknownVersion(const std::string& wanted);
+  std::string UnknownVersionAdvice(const std::string& wanted) const;
   void AbortCommand();
   void UnhandledToken();
   // app/commands/file_commands.cpp: the steps of PatchFile. The source's path,
@@ -225,8 +225,13 @@ class TPatcher {
   // app/messages.cpp: appends a row with the line it belongs to and the
   // current file.
   void AddRow(const std::string& text, TSeverity severity, std::int32_t line);
-  // Where a row belongs: the line given, else the tokenizer's line.
+  // Where a row belongs: the line given, else the line of the command that
+  // is reporting (see commandLine), else the tokenizer's line.
   TRowPlace PlaceOfRow(std::int32_t line) const;
+  // The script line of the command whose rows are being reported, while the
+  // tokenizer has read past it (%PATCHFILE looks one token ahead for its
+  // optional numbers); 0 when the tokenizer's line is the command's.
+  std::int32_t commandLine = 0;
 
   // The current file's first bytes, kept only for a toolkit that wants to
   // know what each file's run changed (app/current_file.cpp).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "catalogue/private/ini_float.h"
 #include "platform/atomic_write.h"
@@ -27,6 +28,44 @@ TValue GetNumber(TIniParser& ini, const std::string& section, const std::string&
 }
 
 }  // namespace
+
+const TKeyMap::TMap& TKeyMap::Keys() const {
+  static const TMap none;
+  return keys ? keys->map : none;
+}
+
+std::string& TKeyMap::operator[](const std::string& key) {
+  if (!keys) {
+    keys = std::make_shared<TKeys>();
+  } else if (keys.use_count() > 1) {
+    auto own = std::make_shared<TKeys>();
+    own->map = keys->map;
+    keys = std::move(own);
+  }
+  // The value can change through the reference returned.
+  keys->linesMade = false;
+  return keys->map[key];
+}
+
+// Keys lower-cased and padded to the longest key of the section, CR LF ends.
+const std::string& TKeyMap::Lines() const {
+  static const std::string none;
+  if (!keys) return none;
+  if (keys->linesMade) return keys->lines;
+  std::string& lines = keys->lines;
+  lines.clear();
+  std::size_t width = 0;
+  for (const auto& entry : keys->map) width = std::max(width, entry.first.size());
+  for (const auto& [key, value] : keys->map) {
+    lines.append(ToLowerLatin1(key))
+        .append(width - key.size(), ' ')
+        .append(" = ")
+        .append(value)
+        .append("\r\n");
+  }
+  keys->linesMade = true;
+  return lines;
+}
 
 int TIniParser::Init() {
   SectionMap = std::make_shared<std::map<std::string, TKeyMap>>();
@@ -86,16 +125,13 @@ int TIniParser::LoadIniFile(const std::string& source, bool clear) {
 std::string TIniParser::FormatIniText() const {
   std::string text;
   if (!SectionMap) return text;
+  // The lines of the sections that copies share are made once: the whole
+  // catalogue is some 2000 lines.
+  std::size_t bytes = 0;
+  for (const auto& [section, keys] : *SectionMap) bytes += section.size() + 6 + keys.Lines().size();
+  text.reserve(bytes);
   for (const auto& [section, keys] : *SectionMap) {
-    text += "[" + section + "]\r\n";
-    std::size_t width = 0;
-    for (const auto& entry : keys) width = std::max(width, entry.first.size());
-    for (const auto& [key, value] : keys) {
-      text += ToLowerLatin1(key);
-      text.append(width - key.size(), ' ');
-      text += " = " + value + "\r\n";
-    }
-    text += "\r\n";
+    text.append("[").append(section).append("]\r\n").append(keys.Lines()).append("\r\n");
   }
   return text;
 }

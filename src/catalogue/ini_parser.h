@@ -13,6 +13,43 @@
 
 namespace velkorn {
 
+// The keys of one section, in ascending order, as a read-only map. Copies
+// share them until one of them writes: a copy of the whole catalogue costs
+// one entry per section, and merging a small patcher.ini over it copies only
+// the sections that file changes. The section's lines of INI text are made
+// once for the keys that copies share.
+class TKeyMap {
+ public:
+  using TMap = std::map<std::string, std::string>;
+  using value_type = TMap::value_type;
+  using const_iterator = TMap::const_iterator;
+  using iterator = const_iterator;
+
+  const_iterator begin() const { return Keys().begin(); }
+  const_iterator end() const { return Keys().end(); }
+  const_iterator find(const std::string& key) const { return Keys().find(key); }
+  std::size_t count(const std::string& key) const { return Keys().count(key); }
+  std::size_t size() const { return Keys().size(); }
+  bool empty() const { return Keys().empty(); }
+  const std::string& at(const std::string& key) const { return Keys().at(key); }
+  // The key's value, made empty when missing; the keys become this copy's
+  // own first.
+  std::string& operator[](const std::string& key);
+  bool operator==(const TKeyMap& other) const { return Keys() == other.Keys(); }
+  // The "key = value" lines of the section as TIniParser::FormatIniText
+  // writes them.
+  const std::string& Lines() const;
+
+ private:
+  struct TKeys {
+    TMap map;
+    mutable std::string lines;
+    mutable bool linesMade = false;
+  };
+  const TMap& Keys() const;
+  std::shared_ptr<TKeys> keys;
+};
+
 class TIniParser {
  public:
   int Init();
@@ -47,9 +84,9 @@ class TIniParser {
   double GetDouble(const std::string& section, const std::string& key, double default_value);
   int SetDouble(const std::string& section, const std::string& key, double value);
 
-  using TKeyMap = std::map<std::string, std::string>;
   // Shared by copies of the parser until one of them writes (SetIniValue
-  // takes a copy of its own first); read it, do not write it directly.
+  // takes a copy of its own first, sharing the sections it does not
+  // change); read it, do not write it directly.
   std::shared_ptr<std::map<std::string, TKeyMap>> SectionMap;
   bool _add = false;
   bool Modified = false;

@@ -109,16 +109,35 @@ void Unfilter(std::uint8_t filter, std::span<std::uint8_t> row, std::span<const 
   }
 }
 
-void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<std::uint8_t>& compressed) {
-  const std::span<const TPass> passes =
-      info.interlaced ? std::span<const TPass>(Adam7) : std::span<const TPass>(WholeImage);
+std::span<const TPass> PassesOf(const TImageInfo& info) {
+  return info.interlaced ? std::span<const TPass>(Adam7) : std::span<const TPass>(WholeImage);
+}
+
+// The bytes of the filtered rows of every pass: what the zlib stream holds.
+std::size_t FilteredBytes(const TBitmap& bitmap, const TImageInfo& info) {
   std::size_t filtered_bytes = 0;
-  for (const TPass& pass : passes) {
+  for (const TPass& pass : PassesOf(info)) {
     const int width = PassLength(bitmap.fWidth, pass.x0, pass.dx);
     const int height = PassLength(bitmap.fHeight, pass.y0, pass.dy);
     if (width > 0) filtered_bytes += static_cast<std::size_t>(height) * (1 + RowBytes(width, info.depth));
   }
-  std::vector<std::uint8_t> filtered(filtered_bytes, 0);
+  return filtered_bytes;
+}
+
+// Deflate codes at most 258 bytes in two bits (a length and a distance
+// code), so no stream yields more than 1032 bytes per byte it has.
+constexpr std::size_t MaxInflateRatio = 1032;
+
+// True when no zlib stream of that many bytes could hold the image's rows: a
+// forged header with next to no data, which would only cost the time of
+// walking rows that are not there.
+bool DataCannotFill(const TBitmap& bitmap, const TImageInfo& info, std::size_t compressed_bytes) {
+  return FilteredBytes(bitmap, info) / MaxInflateRatio > compressed_bytes;
+}
+
+void DecodeImageData(TBitmap& bitmap, const TImageInfo& info, const std::vector<std::uint8_t>& compressed) {
+  const std::span<const TPass> passes = PassesOf(info);
+  std::vector<std::uint8_t> filtered(FilteredBytes(bitmap, info), 0);
   // zlib counts in longs, 32 bits on Windows: a size past that would only
   // make it fill or read less than the buffers hold, never more.
   uLongf filtered_length = static_cast<uLongf>(filtered.size());
@@ -176,7 +195,7 @@ std::uint32_t ReadIntBe(std::span<const std::uint8_t> data, std::size_t at) {
 
 // A bitmap for the header, or null when the image is outside the subset:
 // another colour type, 16-bit (or invalid) depth, an unknown interlace
-// method, an empty or oversized image.
+// method, an empty image or one above the size limits.
 TBitmapPtr CreateBitmap(std::span<const std::uint8_t> ihdr, TImageInfo& info) {
   const std::uint32_t width = ReadIntBe(ihdr, 0);
   const std::uint32_t height = ReadIntBe(ihdr, 4);
@@ -186,7 +205,10 @@ TBitmapPtr CreateBitmap(std::span<const std::uint8_t> ihdr, TImageInfo& info) {
   if (colour_type != PaletteColour && colour_type != GreyscaleColour) return nullptr;
   if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return nullptr;
   if (interlace > 1) return nullptr;
-  if (width == 0 || height == 0 || std::uint64_t{width} * height > TPngLoader::MaxPixels) return nullptr;
+  if (width == 0 || height == 0 || width > TPngLoader::MaxSide || height > TPngLoader::MaxSide ||
+      std::uint64_t{width} * height > TPngLoader::MaxPixels) {
+    return nullptr;
+  }
   info.depth = depth;
   info.interlaced = interlace == 1;
   auto bitmap = std::make_shared<TBitmap>();
@@ -235,6 +257,7 @@ TBitmapPtr TPngLoader::LoadBitmap(const TStreamPtr& stream_ptr) {
           break;
         }
       }
+      if (DataCannotFill(*bitmap, info, data.size())) return nullptr;
       DecodeImageData(*bitmap, info, data);
       if (have_header) continue;
       return bitmap;

@@ -13,13 +13,19 @@ namespace velkorn {
 
 class TPngLoader final : public TBitmapLoader {
  public:
-  // Images with more pixels than this are refused, so a forged header cannot
-  // make the decoder allocate without bound (4096 x 4096).
-  static constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 24;
+  // Images wider or taller than MaxSide, or with more pixels than
+  // MaxPixels, are refused, so a forged header cannot make the decoder
+  // allocate or walk rows without bound. An icon strip of four icons of 512
+  // x 512 (2048 x 512) is the largest that fits both.
+  static constexpr std::uint32_t MaxSide = 4096;
+  static constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 20;
 
-  // Null for anything that is not a PNG of the subset or is cut short; the
-  // stream is closed in every case. An image that ends (or reaches IEND)
-  // before its image data decodes to all-zero pixels.
+  // Null for anything that is not a PNG of the subset or is cut short, and
+  // for image data that could not fill the declared size even if it were
+  // the most compressed zlib stream; the stream is closed in every case. An
+  // image that ends (or reaches IEND) before its image data decodes to
+  // all-zero pixels, and so does the part of the rows a damaged stream
+  // leaves out.
   TBitmapPtr LoadBitmap(const TStreamPtr& stream) override;
 };
 

@@ -53,7 +53,11 @@ bool TExecutable::LoadFromFile(const TStreamPtr& stream) {
   // More header paragraphs than pages would give a negative image: not a
   // usable executable. An empty image is refused as well.
   const std::int32_t image_bytes = Header.GetFullImageSize();
-  if (image_bytes <= 0 || !Init(image_bytes)) return false;
+  if (image_bytes <= 0) return false;
+  // A file too short for the image its header declares is refused before
+  // the image is made: the header can claim 32 MB for a file of a few bytes.
+  const std::int64_t image_start = Header.GetImageStart();
+  if (stream->Size() - image_start < image_bytes || !Init(image_bytes)) return false;
 
   // Without entries the table position is never used; some linkers leave
   // any value there.
@@ -67,7 +71,6 @@ bool TExecutable::LoadFromFile(const TStreamPtr& stream) {
     Relocations.Add(std::int32_t{segment} * ParagraphBytes + std::int32_t{offset});
   }
 
-  const std::int64_t image_start = Header.GetImageStart();
   if (stream->Seek(image_start) != image_start || !stream->ReadBlock(data.data(), imagesize)) return false;
   if (stream->Pos() < stream->Size()) AddNotice(ExtraDataNotice);
   return true;

@@ -78,32 +78,36 @@ inline std::uint16_t Low16(std::int64_t value) { return static_cast<std::uint16_
 
 // --- buffered source -----------------------------------------------------------------
 
-TLzexeSource::TLzexeSource(TStreamPtr source) : stream(std::move(source)), buffer(BufferBytes) {
-  next = end = buffer.data();
+TLzexeSource::TLzexeSource(TStreamPtr source) : stream(std::move(source)) {
   if (stream) {
     bufferStart = std::max<std::int64_t>(stream->Pos(), 0);
     streamSize = stream->Size();
   }
+  // No larger than the file (most are far smaller than a block), at least a
+  // page.
+  bufferBytes = std::clamp<std::int64_t>(streamSize, MinBufferBytes, BufferBytes);
+  buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(bufferBytes));
+  next = end = buffer.get();
 }
 
 bool TLzexeSource::Seek(std::int64_t position) {
   if (position < 0 || !stream) return false;
-  const std::int64_t held = end - buffer.data();
+  const std::int64_t held = end - buffer.get();
   if (position >= bufferStart && position <= bufferStart + held) {
-    next = buffer.data() + (position - bufferStart);
+    next = buffer.get() + (position - bufferStart);
     return true;
   }
   const std::int64_t reached = stream->Seek(position);
-  next = end = buffer.data();
+  next = end = buffer.get();
   bufferStart = std::max<std::int64_t>(reached, 0);
   return reached == position;
 }
 
 bool TLzexeSource::Refill() {
   if (!stream) return false;
-  bufferStart += end - buffer.data();
-  const std::int64_t got = stream->Read(buffer.data(), static_cast<std::int64_t>(buffer.size()));
-  next = buffer.data();
+  bufferStart += end - buffer.get();
+  const std::int64_t got = stream->Read(buffer.get(), bufferBytes);
+  next = buffer.get();
   end = next + std::max<std::int64_t>(got, 0);
   return got > 0;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/stream.h"
 
@@ -39,7 +41,31 @@ class TConstMemoryStream final : public TStream {
   bool closed_ = false;
 };
 
+// The bytes live as long as the stream does.
+class TOwnedMemoryStream final : public TStream {
+ public:
+  explicit TOwnedMemoryStream(std::string bytes_value)
+      : bytes(std::move(bytes_value)),
+        view(OpenConstMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {}
+
+  std::int64_t Read(void* destination, std::int64_t count) override { return view->Read(destination, count); }
+  std::int64_t Write(const void*, std::int64_t) override { return 0; }
+  std::int64_t Seek(std::int64_t position) override { return view->Seek(position); }
+  std::int64_t Pos() override { return view->Pos(); }
+  std::int64_t Size() override { return view->Size(); }
+  bool Eof() override { return view->Eof(); }
+  void Close() override { view->Close(); }
+
+ private:
+  std::string bytes;
+  TStreamPtr view;
+};
+
 }  // namespace
+
+TStreamPtr OpenMemoryCopy(std::string bytes) {
+  return std::make_shared<TOwnedMemoryStream>(std::move(bytes));
+}
 
 TStreamPtr OpenConstMemory(const unsigned char* data, std::size_t size) {
   return std::make_shared<TConstMemoryStream>(data, size);

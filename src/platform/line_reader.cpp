@@ -9,6 +9,7 @@ namespace velkorn {
 namespace {
 
 constexpr std::size_t BlockBytes = 64 * 1024;
+constexpr std::int64_t MinBlockBytes = 4096;
 
 // Appends the bytes without their carriage returns.
 void AppendWithoutReturns(std::string& line, const char* begin, const char* stop) {
@@ -23,20 +24,29 @@ void AppendWithoutReturns(std::string& line, const char* begin, const char* stop
 
 }  // namespace
 
-TLineReader::TLineReader(TStreamPtr stream_ptr) : stream(std::move(stream_ptr)), block(BlockBytes) {}
+// A block no larger than what is left to read (and at least a page), and
+// not cleared: only the bytes a read filled are ever looked at. Most
+// scripts and catalogues are far smaller than a block, and clearing one was
+// most of the time of reading them.
+TLineReader::TLineReader(TStreamPtr stream_ptr) : stream(std::move(stream_ptr)) {
+  const std::int64_t left = stream ? stream->Size() - std::max<std::int64_t>(stream->Pos(), 0) : 0;
+  blockBytes = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(left, MinBlockBytes, static_cast<std::int64_t>(BlockBytes)));
+  block = std::make_unique_for_overwrite<char[]>(blockBytes);
+}
 
 bool TLineReader::Fill() {
   at = 0;
   end = 0;
   if (exhausted || !stream) return false;
-  const std::int64_t got = stream->Read(block.data(), static_cast<std::int64_t>(block.size()));
+  const std::int64_t got = stream->Read(block.get(), static_cast<std::int64_t>(blockBytes));
   if (got <= 0) {
     exhausted = true;
     return false;
   }
   end = static_cast<std::size_t>(got);
   // Most blocks hold neither: then only line feeds need looking for.
-  plain = !std::memchr(block.data(), '\0', end) && !std::memchr(block.data(), '\r', end);
+  plain = !std::memchr(block.get(), '\0', end) && !std::memchr(block.get(), '\r', end);
   return true;
 }
 
@@ -49,13 +59,13 @@ bool TLineReader::ReadLine(std::string_view& line, std::string& room) {
     return false;
   }
   if (plain) {
-    const char* const begin = block.data() + at;
+    const char* const begin = block.get() + at;
     const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', end - at));
     // Not the block's last byte: AtEnd refills the block only once every
     // byte was taken, so the view stays valid while it is the current line.
-    if (feed && feed + 1 < block.data() + end) {
+    if (feed && feed + 1 < block.get() + end) {
       line = std::string_view(begin, static_cast<std::size_t>(feed - begin));
-      at = static_cast<std::size_t>(feed - block.data()) + 1;
+      at = static_cast<std::size_t>(feed - block.get()) + 1;
       return true;
     }
   }
@@ -68,8 +78,8 @@ bool TLineReader::ReadLine(std::string& line) {
   line.clear();
   if (AtEnd()) return false;
   for (;;) {
-    const char* const begin = block.data() + at;
-    const char* const stop = block.data() + end;
+    const char* const begin = block.get() + at;
+    const char* const stop = block.get() + end;
     const auto size = static_cast<std::size_t>(stop - begin);
     const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', size));
     const char* line_end = feed ? feed : stop;
@@ -84,7 +94,7 @@ bool TLineReader::ReadLine(std::string& line) {
       AppendWithoutReturns(line, begin, line_end);
     }
     if (line_end < stop) {
-      at = static_cast<std::size_t>(line_end - block.data()) + 1;
+      at = static_cast<std::size_t>(line_end - block.get()) + 1;
       return true;
     }
     if (!Fill()) return true;

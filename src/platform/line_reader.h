@@ -6,9 +6,9 @@
 // one per byte.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/stream.h"
 
@@ -33,7 +33,8 @@ class TLineReader {
   bool Fill();
 
   TStreamPtr stream;
-  std::vector<char> block;
+  std::unique_ptr<char[]> block;
+  std::size_t blockBytes = 0;
   std::size_t at = 0;
   std::size_t end = 0;
   bool exhausted = false;

@@ -62,6 +62,8 @@ TStreamPtr OpenStream(const TStreamPtr& stream, TOpenMode mode);
 
 // A read-only stream over bytes that outlive it.
 TStreamPtr OpenConstMemory(const unsigned char* data, std::size_t size);
+// A read-only stream over bytes it keeps.
+TStreamPtr OpenMemoryCopy(std::string bytes);
 
 // Output that replaces a file only when it is complete: bytes go to a
 // temporary file beside the target, and Commit renames it over the target

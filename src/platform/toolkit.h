@@ -113,6 +113,13 @@ class TToolkit {
   virtual void ClearRows(TGadget listbox) { (void)listbox; }
   // The script a run starts with (a desktop front end offers its folder).
   virtual void RunStarted(const std::string& script) { (void)script; }
+  // How the script was read when that was not byte for byte (a byte-order
+  // mark skipped, UTF-16 read as Latin-1), before its first row. A window
+  // shows it as a note row; the console says it on standard error, so that
+  // its rows stay those of the script.
+  virtual void ScriptNote(TGadget listbox, const std::string& text) {
+    AddRow(listbox, "NOTE: " + text, TSeverity::Note);
+  }
   // A combination of TAnchor edges.
   virtual void SetAnchors(TGadget gadget, unsigned anchors) = 0;
   // Loads the icon strip through the registered pixmap loaders and cuts it
@@ -155,11 +162,15 @@ class TToolkit {
   // copied in. A front end that writes files of its own beside the run's
   // (a report) keeps off these.
   virtual void FileRead(const std::string& path) { (void)path; }
+  // A likely slip in the script that no row names (a %VERSION that no
+  // release has); the rows stay as they are, except in a check.
+  virtual void Advise(const std::string& text) { (void)text; }
+  // A check of the script: the front end declines every save and dump
+  // itself. A file not saved is then what was asked for, a note rather than
+  // an error, and advice comes as a warning row as well.
+  virtual bool ChecksOnly() { return false; }
   // What a run changed in each finished file, for front ends that ask:
   // keeping every file's first bytes costs a copy, so it is off by default.
-  // A likely slip in the script that no row names (a %VERSION that no
-  // release has); the rows stay as they are.
-  virtual void Advise(const std::string& text) { (void)text; }
   virtual bool WantsFileChanges() { return false; }
   virtual void FileFinished(const TFileChanges& changes) { (void)changes; }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "script/parser.h"
 
+#include <utility>
+
 #include "script/token.h"
 
 namespace velkorn {
@@ -10,9 +12,11 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 }  // namespace
 
 std::shared_ptr<TParser> TParser::Create(const std::string& path, std::shared_ptr<TIssueHandler> handler) {
-  TStreamPtr stream = OpenStream(path, TOpenMode::Read);
+  TTextFile file = OpenTextFile(path);
+  TStreamPtr stream = std::move(file.stream);
   if (!stream) return nullptr;
   auto parser = std::make_shared<TParser>();
+  parser->mark = file.mark;
   parser->reader = std::make_unique<TLineReader>(stream);
   parser->in = std::move(stream);
   parser->issueHandler = std::move(handler);

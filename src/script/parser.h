@@ -12,14 +12,16 @@
 
 #include "platform/line_reader.h"
 #include "platform/stream.h"
+#include "platform/text_file.h"
 #include "report/issue_handler.h"
 
 namespace velkorn {
 
 class TParser {
  public:
-  // Opens the script; null when it cannot be opened. The tokenizer starts
-  // before the first line.
+  // Opens the script; null when it cannot be opened (or is UTF-16 with a
+  // character beyond Latin-1). The tokenizer starts before the first line,
+  // after a byte-order mark (see platform/text_file.h).
   static std::shared_ptr<TParser> Create(const std::string& path, std::shared_ptr<TIssueHandler> handler);
 
   void HandleIssue(const std::string& text, TSeverity severity);
@@ -50,6 +52,8 @@ class TParser {
   std::int32_t lineNumber = 0;
   std::shared_ptr<TIssueHandler> issueHandler;
   std::int32_t lastline = 0;
+  // The byte-order mark the script started with.
+  TByteOrderMark mark = TByteOrderMark::None;
 
  private:
   // The script's lines; null until Create opened the script.

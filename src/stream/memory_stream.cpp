@@ -7,10 +7,9 @@
 
 namespace velkorn {
 
-TMemoryStream::TMemoryStream(std::int32_t capacity)
-    : FBuffer(static_cast<std::size_t>(std::max<std::int32_t>(capacity, 0)), 0) {}
+TMemoryStream::TMemoryStream(std::int32_t capacity) : FCapacity(std::max<std::int32_t>(capacity, 0)) {}
 
-bool TMemoryStream::Eof() { return FPos >= FSize || FBuffer.empty(); }
+bool TMemoryStream::Eof() { return FPos >= FSize || FCapacity == 0; }
 
 std::int64_t TMemoryStream::Pos() { return FPos; }
 
@@ -27,6 +26,7 @@ bool TMemoryStream::Flush() { return true; }
 void TMemoryStream::Close() {
   FBuffer.clear();
   FBuffer.shrink_to_fit();
+  FCapacity = 0;
   FSize = 0;
   FPos = -1;
 }
@@ -45,6 +45,15 @@ std::int64_t TMemoryStream::Write(const void* source, std::int64_t count) {
   if (FPos < 0 || count <= 0) return 0;
   const std::int64_t chunk = std::min<std::int64_t>(count, Capacity() - FPos);
   if (chunk <= 0) return 0;
+  // The bytes a seek skipped become zeros.
+  const auto reach = static_cast<std::size_t>(FPos + chunk);
+  if (FBuffer.size() < reach) {
+    try {
+      FBuffer.resize(reach);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+  }
   std::memcpy(FBuffer.data() + FPos, source, static_cast<std::size_t>(chunk));
   FPos += static_cast<std::int32_t>(chunk);
   FSize = std::max(FSize, FPos);

@@ -28,15 +28,21 @@ class TMemoryStream final : public TStream {
   std::int64_t Write(const void* source, std::int64_t count) override;
   void Clear();
 
-  std::int32_t Capacity() const { return static_cast<std::int32_t>(FBuffer.size()); }
+  std::int32_t Capacity() const { return FCapacity; }
+  // The bytes written, FSize of them.
   const std::uint8_t* Data() const { return FBuffer.data(); }
 
   std::int32_t FSize = 0;  // highest position ever reached by a write
   std::int32_t FPos = 0;   // -1 after Close
+  // Grows (as zeros) only as far as writes reach, up to the capacity: most
+  // uses fill a small part of a large capacity, and making all of it at
+  // once was most of their time.
   std::vector<std::uint8_t> FBuffer;
+  std::int32_t FCapacity = 0;
 };
 
-// Null when capacity <= 0 (or when the buffer cannot be allocated).
+// Null when capacity <= 0. A write that finds no memory for its bytes
+// writes nothing.
 std::shared_ptr<TMemoryStream> CreateMemoryStream(std::int32_t capacity);
 
 }  // namespace velkorn

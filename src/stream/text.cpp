@@ -57,29 +57,13 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-namespace {
-
-unsigned char UpperLatin1(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
-  return c;
-}
-
-unsigned char LowerLatin1(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
-  return c;
-}
-
-}  // namespace
-
 std::string ToUpperLatin1(std::string text) {
-  for (char& c : text) c = static_cast<char>(UpperLatin1(static_cast<unsigned char>(c)));
+  for (char& c : text) c = ToUpperLatin1(c);
   return text;
 }
 
 std::string ToLowerLatin1(std::string text) {
-  for (char& c : text) c = static_cast<char>(LowerLatin1(static_cast<unsigned char>(c)));
+  for (char& c : text) c = ToLowerLatin1(c);
   return text;
 }
 

@@ -39,6 +39,16 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // them into other letters.
 std::string ToUpperLatin1(std::string text);
 std::string ToLowerLatin1(std::string text);
+constexpr char ToUpperLatin1(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  const bool small = (code >= 'a' && code <= 'z') || (code >= 0xE0 && code <= 0xFE && code != 0xF7);
+  return small ? static_cast<char>(code - 0x20) : c;
+}
+constexpr char ToLowerLatin1(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  const bool capital = (code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7);
+  return capital ? static_cast<char>(code + 0x20) : c;
+}
 
 // The value of each byte as a hex digit, 99 for a byte that is none: one
 // look-up per digit instead of three range tests.

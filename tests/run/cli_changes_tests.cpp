@@ -231,7 +231,7 @@ TEST(VelkornCliChanges, DocumentOnStandardOutputSendsTheRowsToStandardError) {
     EXPECT_EQ(with_dash.status, with_file.status);
     EXPECT_EQ(with_dash.out, ReadText(dir.File("c.json")));
     EXPECT_EQ(with_dash.err, with_file.out);
-    EXPECT_NE(with_dash.err.find("Patched file was NOT saved"), std::string::npos) << with_dash.err;
+    EXPECT_NE(with_dash.err.find("Parsing stopped at line 4"), std::string::npos) << with_dash.err;
     EXPECT_FALSE(PathExists(dir.File("-")));
     std::filesystem::remove(dir.File("c.json"));
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/cli_process.h"
+#include "run/game_run_fixture.h"
 #include "support/temp_dir.h"
 
 namespace velkorn::test {
@@ -20,6 +21,13 @@ std::set<std::string> Entries(const std::string& directory) {
     names.insert(std::filesystem::relative(entry.path(), directory).string());
   }
   return names;
+}
+
+// The arguments of a run, for the trace of a failing case.
+std::string Arguments(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += " [" + argument + "]";
+  return text;
 }
 
 TEST(VelkornCliCheck, StatusCountsErrorRowsButNotTheSavesItDeclines) {
@@ -40,9 +48,7 @@ TEST(VelkornCliCheck, StatusCountsErrorRowsButNotTheSavesItDeclines) {
   };
   const std::set<std::string> before = Entries(dir.Path());
   for (const auto& test : cases) {
-    std::string trace;
-    for (const std::string& argument : test.arguments) trace += " [" + argument + "]";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(Arguments(test.arguments));
     const TCliResult result = RunCli(test.arguments, dir.Path());
     EXPECT_EQ(result.status, test.status) << result.out << result.err;
     EXPECT_EQ(Entries(dir.Path()), before);  // nothing written, nothing created
@@ -82,8 +88,89 @@ TEST(VelkornCliCheck, OnTheDemoPrintsTheRowsOfARunAndWritesNothing) {
                 "note: Found end command. Parsing stopped at line 34.\n"
                 "note: 75 Byte(s) accessed, 63 Byte(s) modified in \"DEMO.EXE\". (mod ratio >= 49.21%)\n"
                 "warning: WARNING: The patch at line 17 is partially overwritten by the patch at line 22\n"
-                "error: Patched file was NOT saved\n");
+                "note: Patched file was not saved (check only)\n");
   EXPECT_EQ(Entries(dir.File("demo")), (std::set<std::string>{"DEMO.EXE", "demo.pat"}));
+}
+
+// The last line of a text whose lines end in a line feed; "" for none.
+std::string LastLine(const std::string& text) {
+  if (text.empty()) return "";
+  const std::string lines = text.substr(0, text.size() - 1);
+  return lines.substr(lines.rfind('\n') + 1);  // npos + 1: the whole of a single line
+}
+
+// A check declines every save itself: it says so in a note, which -q leaves
+// out, and a run without -o keeps its error row.
+TEST(VelkornCliCheck, SaysAFileWasNotSavedAsANote) {
+  TTempDir dir;
+  dir.Write("clean.pat", "%MAKEFILE a.bin 2\n%PATCH 0 1 2\n%END\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string lastRow;  // "" for no output at all
+    int status;
+  } cases[] = {
+      {{"check", "clean.pat"}, "note: Patched file was not saved (check only)", 0},
+      {{"check", "--strict", "clean.pat"}, "note: Patched file was not saved (check only)", 0},
+      {{"check", "-q", "clean.pat"}, "", 0},
+      {{"check", "--json", "clean.pat"},
+       "{\"severity\": 2, \"text\": \"Patched file was not saved (check only)\", \"line\": 3, \"file\": "
+       "\"a.bin\"}",
+       0},
+      {{"check", "-q", "--json", "clean.pat"}, "", 0},
+      {{"clean.pat"}, "error: Patched file was NOT saved", 1},
+      {{"-q", "clean.pat"}, "error: Patched file was NOT saved", 1},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(Arguments(test.arguments));
+    const TCliResult result = RunCli(test.arguments, dir.Path());
+    EXPECT_EQ(result.status, test.status);
+    EXPECT_EQ(LastLine(result.out), test.lastRow);
+  }
+}
+
+// The advice about a %VERSION that no release has, which makes --strict
+// fail, is a row of a check as well, right after the %VERSION row; a run
+// keeps its rows.
+TEST(VelkornCliCheck, VersionThatNamesNoReleaseIsAWarningRowOfACheck) {
+  TTempDir dir;
+  TMzLayout layout;
+  layout.image = PatternImage(static_cast<std::size_t>(Kdr113.imageBytes));
+  dir.Write(Kdr113.exe, BuildMz(layout));
+  dir.Write("slip.pat", "%EXT KDR\n%version 1.4\n%PATCH 0 1\n%VERSION 1.13\n%END\n");
+  const std::string advice = "%VERSION \"1.4\" at line 2 names no release of KDR (its releases: 1.13, 1.05)";
+  const std::string version_row =
+      "NOTE: %VERSION check failed at line 2 (expected \"1.4\" but current version is \"1.13\")";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string rows;  // the rows from the %VERSION row on, up to the next %VERSION row
+    int status;
+  } cases[] = {
+      {{"check", "slip.pat"}, "note: " + version_row + "\nwarning: " + advice + "\n", 0},
+      {{"check", "--strict", "slip.pat"}, "note: " + version_row + "\nwarning: " + advice + "\n", 1},
+      {{"check", "--json", "slip.pat"},
+       R"j({"severity": 2, "text": "NOTE: %VERSION check failed at line 2 (expected \"1.4\" but current )j"
+       R"j(version is \"1.13\")", "line": 2, "file": "KDREAMS.EXE"})j"
+       "\n"
+       R"j({"severity": 0, "text": "%VERSION \"1.4\" at line 2 names no release of KDR (its releases: 1.13, )j"
+       R"j(1.05)", "line": 2, "file": "KDREAMS.EXE"})j"
+       "\n",
+       0},
+      {{"-o", "out/", "slip.pat"}, "note: " + version_row + "\n", 0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(Arguments(test.arguments));
+    const TCliResult result = RunCli(test.arguments, dir.Path());
+    EXPECT_EQ(result.status, test.status);
+    EXPECT_EQ(result.err, "velkorn-cli: " + advice + "\n");
+    const std::size_t begin =
+        result.out.find(test.arguments[1] == "--json" ? "{\"severity\": 2, \"text\": \"NOTE: %VERSION"
+                                                      : "note: NOTE: %VERSION");
+    const std::size_t end = result.out.find("%VERSION check succeeded");
+    ASSERT_NE(begin, std::string::npos) << result.out;
+    ASSERT_NE(end, std::string::npos) << result.out;
+    const std::size_t rows_end = result.out.rfind('\n', end) + 1;
+    EXPECT_EQ(result.out.substr(begin, rows_end - begin), test.rows);
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(FinishCli, JsonRowsOfASavedAndAnUnsavedFile) {
       ">= "
       "100.00%)\", \"line\": 4, \"file\": \"out.bin\"}\n"
       "{\"severity\": 0, \"text\": \"WARNING: The patch at line 2 is partially overwritten by the patch at "
-      "line 3\", \"line\": 4, \"file\": \"out.bin\"}\n"
+      "line 3\", \"line\": 2, \"file\": \"out.bin\"}\n"
       "{\"severity\": 2, \"text\": \"Patched file was saved to \\\"" +
           InJson(dir.File("o.bin")) + "\\\"\", \"line\": 4, \"file\": \"out.bin\"}\n");
   EXPECT_EQ(saved.status, 0);

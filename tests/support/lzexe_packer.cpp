@@ -172,9 +172,19 @@ std::vector<std::uint8_t> CompressImage(const std::vector<std::uint8_t>& image,
                                         const TLzexePackLayout& layout, TLzexePackStats& stats) {
   TLzexeTokenWriter writer;
   const std::size_t size = image.size();
-  std::vector<std::int64_t> head(0x10000, -1);
-  std::vector<std::int64_t> previous(size, -1);
   const auto key = [&](std::size_t at) { return (image[at] << 8) | image[at + 1]; };
+  // The last position of every byte pair, kept from call to call: filling
+  // the whole table for each call took most of the time of packing a small
+  // image (a fuzz target packs one per input). A call puts back what it set.
+  static std::vector<std::int64_t> head(0x10000, -1);
+  struct TClearHead {
+    const std::vector<std::uint8_t>& pairs;
+    const decltype(key)& key_of;
+    ~TClearHead() {
+      for (std::size_t at = 0; at + 1 < pairs.size(); ++at) head[static_cast<std::size_t>(key_of(at))] = -1;
+    }
+  } const clear_head{image, key};
+  std::vector<std::int64_t> previous(size, -1);
   const auto insert = [&](std::size_t at) {
     if (at + 1 >= size) return;
     previous[at] = head[static_cast<std::size_t>(key(at))];

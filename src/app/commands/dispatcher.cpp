@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/patcher.h"
+#include "app/script_file.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/ini_parser.h"
 #include "image/binary.h"
@@ -36,6 +37,7 @@ int TPatcher::ParsePatchFile(const std::string& path) {
     FlushMessages();
     return 0;
   }
+  if (parser->mark != TByteOrderMark::None) toolkit.ScriptNote(listbox, ScriptMarkNote(path, parser->mark));
   ReservePatchRecords(parser->in ? parser->in->Size() : 0);
   workdir = DirectoryPart(AbsolutePath(path)) + "/";
   gotToken = false;
@@ -159,12 +161,15 @@ void TPatcher::VersionCommand() {
         TSeverity::Note);
     badversion = false;
   } else {
-    WarnUnknownVersion(wanted);
+    const std::string advice = UnknownVersionAdvice(wanted);
+    if (!advice.empty()) toolkit.Advise(advice);
     std::string text = "NOTE: %VERSION check failed at line " + line;
     if (!exeversion.empty()) {
       text += " (expected " + Quoted(wanted) + " but current version is " + Quoted(exeversion) + ")";
     }
     HandleIssue(text, TSeverity::Note);
+    // A check's reader (a JSON one above all) sees why --strict fails.
+    if (!advice.empty() && toolkit.ChecksOnly()) HandleIssue(advice, TSeverity::Warning);
     badversion = true;
   }
 }
@@ -172,19 +177,20 @@ void TPatcher::VersionCommand() {
 // A version that no release of the extension has is likely a slip (a level
 // editor once wrote "%version 1.4" into Keen Dreams scripts, whose releases
 // are 1.05 and 1.13, and every patch after it was skipped). The NOTE row is
-// the specified one; the advice goes beside it.
-void TPatcher::WarnUnknownVersion(const std::string& wanted) {
+// the specified one; the advice goes beside it. "" when the version is one
+// of the releases, or no release is identified.
+std::string TPatcher::UnknownVersionAdvice(const std::string& wanted) const {
   const std::size_t separator = inisection.find("::");
-  if (separator == std::string::npos) return;
+  if (separator == std::string::npos) return "";
   const std::string ext = inisection.substr(0, separator);
   const std::vector<std::string> versions = ReleaseVersions(*ini, ext);
   std::string list;
   for (const std::string& version : versions) {
-    if (ToUpper(version) == ToUpper(wanted)) return;
+    if (ToUpper(version) == ToUpper(wanted)) return "";
     list += (list.empty() ? "" : ", ") + version;
   }
-  toolkit.Advise("%VERSION " + Quoted(wanted) + " at line " + std::to_string(parser->lineNumber) +
-                 " names no release of " + ext + " (its releases: " + list + ")");
+  return "%VERSION " + Quoted(wanted) + " at line " + std::to_string(parser->lineNumber) +
+         " names no release of " + ext + " (its releases: " + list + ")";
 }
 
 // %EXT CK4   -- finds and identifies the game's executable (CKPATCH mode)

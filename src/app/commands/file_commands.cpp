@@ -60,6 +60,13 @@ int TPatcher::PatchFile(const std::string& name, const std::string& command, std
                         std::int32_t seek, std::int32_t length, std::int32_t max_size,
                         std::int32_t alt_size) {
   if (!binary) return 0;
+  // Its rows belong to the line its texts name, not to the next command's,
+  // which the tokenizer may have reached already.
+  commandLine = line;
+  struct TClearOnReturn {
+    std::int32_t& kept;
+    ~TClearOnReturn() { kept = 0; }
+  } const clear_on_return{commandLine};
   const std::string line_text = std::to_string(line);
   const std::string path = FindPatchSource(name);
   if (path.empty()) {

@@ -31,8 +31,7 @@ TConsoleToolkit::TConsoleToolkit(TConsoleOptions console_options, std::FILE* out
 
 void TConsoleToolkit::AddPlacedRow(TGadget, const std::string& text, TSeverity severity,
                                    const TRowPlace& place) {
-  const bool declined = std::exchange(declinedSave, false) && text == "Patched file was NOT saved";
-  if (severity == TSeverity::Error && !declined) ++errorRows;
+  if (severity == TSeverity::Error) ++errorRows;
   if (severity == TSeverity::Warning) ++warningRows;
   if (options.quiet && !ShownWhenQuiet(severity)) return;
   const std::string row =
@@ -65,10 +64,7 @@ bool TConsoleToolkit::Confirm(const std::string& text) {
 }
 
 std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
-  if (request.IsSave() && options.writes == TWritePolicy::Never) {
-    declinedSave = request.kind == TRequestKind::SaveFile;
-    return "";
-  }
+  if (request.IsSave() && options.writes == TWritePolicy::Never) return "";
   if (request.IsSave() && options.writes == TWritePolicy::OverCopy) return AnswerInCopy(request);
   switch (request.kind) {
     case TRequestKind::SaveFile:
@@ -101,6 +97,11 @@ std::string TConsoleToolkit::RequestFile(const TFileRequest& request) {
 void TConsoleToolkit::Advise(const std::string& text) {
   ++warningRows;
   SayOnError(text);
+}
+
+void TConsoleToolkit::ScriptNote(TGadget, const std::string& text) {
+  std::fflush(out);
+  std::fprintf(err, "velkorn-cli: %s\n", Displayable(text).c_str());
 }
 
 void TConsoleToolkit::FileWritten(const TWriteReport& report) {

@@ -54,14 +54,15 @@ class TConsoleToolkit final : public TWindowlessToolkit {
   void FileWritten(const TWriteReport& report) override;
   void FileRead(const std::string& path) override;
   void Advise(const std::string& text) override;
+  void ScriptNote(TGadget listbox, const std::string& text) override;
+  bool ChecksOnly() override { return options.writes == TWritePolicy::Never; }
   bool WantsFileChanges() override { return options.recordChanges; }
   void FileFinished(const TFileChanges& changes) override { finishedFiles.push_back(changes); }
   void CommandDone() override;
 
-  // Error rows, except, under TWritePolicy::Never, the "NOT saved" rows of
-  // the saves it declined.
   int ErrorRows() const { return errorRows; }
-  // Warning rows and advice (a %VERSION that names no release).
+  // Warning rows and advice (a %VERSION that names no release; in a check
+  // it is a warning row as well).
   int WarningRows() const { return warningRows; }
   // The files saved (not dumps), in order, as the requesters were answered.
   const std::vector<std::string>& SavedFiles() const { return savedFiles; }
@@ -99,7 +100,6 @@ class TConsoleToolkit final : public TWindowlessToolkit {
   std::FILE* err = nullptr;
   std::vector<std::string> savedFiles;
   std::vector<TFileChanges> finishedFiles;
-  bool declinedSave = false;  // the next "NOT saved" row is the check's own doing
   int errorRows = 0;
   int warningRows = 0;
   int refusedWrites = 0;

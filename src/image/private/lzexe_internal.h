@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "image/exe_header.h"
@@ -58,7 +59,7 @@ class TLzexeSource {
 
   // True when the stream is now exactly at position.
   [[nodiscard]] bool Seek(std::int64_t position);
-  std::int64_t Pos() const { return bufferStart + (next - buffer.data()); }
+  std::int64_t Pos() const { return bufferStart + (next - buffer.get()); }
   std::int64_t Size() const { return streamSize; }
   bool AtEnd() const { return Pos() >= streamSize; }
   std::int64_t Remaining() const { return streamSize - Pos(); }
@@ -85,13 +86,16 @@ class TLzexeSource {
   TLzexeSpan Advance(const std::uint8_t* consumed);
 
  private:
-  // As large as the file stream's own buffer, so it reads straight into ours.
-  static constexpr std::size_t BufferBytes = 64 * 1024;
+  // As large as the file stream's own buffer, so it reads straight into
+  // ours. Not cleared when made: only what was read is ever looked at.
+  static constexpr std::int64_t BufferBytes = 64 * 1024;
+  static constexpr std::int64_t MinBufferBytes = 4096;
   bool Refill();
   bool ReadWordSlow(std::uint16_t& value);
 
   TStreamPtr stream;
-  std::vector<std::uint8_t> buffer;
+  std::int64_t bufferBytes = 0;
+  std::unique_ptr<std::uint8_t[]> buffer;
   const std::uint8_t* next = nullptr;
   const std::uint8_t* end = nullptr;
   std::int64_t bufferStart = 0;  // stream position of buffer[0]

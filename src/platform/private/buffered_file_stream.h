@@ -9,19 +9,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/private/native_file.h"
 #include "platform/stream.h"
 
 namespace velkorn {
 
-// Reads and writes go through one 64 KB buffer, so byte-sized reads cost no
-// system call. A stream is opened for reading or for writing, not both.
+// Reads and writes go through one buffer of 64 KB (or of the file's size,
+// when a file read is smaller), so byte-sized reads cost no system call. A
+// stream is opened for reading or for writing, not both. The buffer is not
+// cleared when it is made: it is only ever read where it was filled, and
+// clearing it cost most of opening a small file.
 class TFileStream final : public TStream {
  public:
   TFileStream(std::FILE* file, TOpenMode mode, std::int64_t size)
-      : file_(file), mode_(mode), size_(size), buffer_(BufferBytes) {}
+      : file_(file),
+        mode_(mode),
+        size_(size),
+        capacity_(mode == TOpenMode::Read ? std::clamp<std::int64_t>(size, 1, BufferBytes) : BufferBytes),
+        buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity_))) {}
   ~TFileStream() override { Close(); }
 
   std::int64_t Read(void* destination, std::int64_t count) override {
@@ -32,17 +39,18 @@ class TFileStream final : public TStream {
       if (bufferPos_ == bufferLength_) {
         bufferStart_ += bufferLength_;
         bufferPos_ = bufferLength_ = 0;
-        if (count - done >= BufferBytes) {
+        if (count - done >= capacity_) {
           const std::size_t got = std::fread(out + done, 1, static_cast<std::size_t>(count - done), file_);
           bufferStart_ += static_cast<std::int64_t>(got);
           done += static_cast<std::int64_t>(got);
           break;
         }
-        bufferLength_ = static_cast<std::int64_t>(std::fread(buffer_.data(), 1, buffer_.size(), file_));
+        bufferLength_ = static_cast<std::int64_t>(
+            std::fread(buffer_.get(), 1, static_cast<std::size_t>(capacity_), file_));
         if (bufferLength_ == 0) break;
       }
       const std::int64_t chunk = std::min(count - done, bufferLength_ - bufferPos_);
-      std::memcpy(out + done, buffer_.data() + bufferPos_, static_cast<std::size_t>(chunk));
+      std::memcpy(out + done, buffer_.get() + bufferPos_, static_cast<std::size_t>(chunk));
       bufferPos_ += chunk;
       done += chunk;
     }
@@ -54,9 +62,9 @@ class TFileStream final : public TStream {
     const auto* in = static_cast<const std::uint8_t*>(source);
     std::int64_t done = 0;
     while (done < count) {
-      if (bufferLength_ == BufferBytes && !FlushBuffer()) break;
-      const std::int64_t chunk = std::min(count - done, BufferBytes - bufferLength_);
-      std::memcpy(buffer_.data() + bufferLength_, in + done, static_cast<std::size_t>(chunk));
+      if (bufferLength_ == capacity_ && !FlushBuffer()) break;
+      const std::int64_t chunk = std::min(count - done, capacity_ - bufferLength_);
+      std::memcpy(buffer_.get() + bufferLength_, in + done, static_cast<std::size_t>(chunk));
       bufferLength_ += chunk;
       done += chunk;
     }
@@ -115,7 +123,7 @@ class TFileStream final : public TStream {
 
   bool FlushBuffer() {
     if (mode_ != TOpenMode::Write || bufferLength_ == 0) return !failed_;
-    const std::size_t put = std::fwrite(buffer_.data(), 1, static_cast<std::size_t>(bufferLength_), file_);
+    const std::size_t put = std::fwrite(buffer_.get(), 1, static_cast<std::size_t>(bufferLength_), file_);
     bufferStart_ += static_cast<std::int64_t>(put);
     if (static_cast<std::int64_t>(put) != bufferLength_) Fail(errno);
     bufferLength_ = 0;
@@ -133,7 +141,8 @@ class TFileStream final : public TStream {
   std::FILE* file_ = nullptr;
   TOpenMode mode_ = TOpenMode::Read;
   std::int64_t size_ = 0;
-  std::vector<std::uint8_t> buffer_;
+  std::int64_t capacity_ = 0;
+  std::unique_ptr<std::uint8_t[]> buffer_;
   std::int64_t bufferStart_ = 0;   // file position of buffer_[0]
   std::int64_t bufferPos_ = 0;     // read position inside the buffer
   std::int64_t bufferLength_ = 0;  // valid bytes (read) or pending bytes (write)

@@ -275,6 +275,20 @@ TEST_F(TIniParserTest, ACopyWritesItsOwnContent) {
   EXPECT_EQ(copy.GetString("S", "k", ""), "user");
 }
 
+// The text of a section is made once for the copies that share it: a write
+// to one copy changes that copy's text only, also after the text was made.
+TEST_F(TIniParserTest, TextFollowsEveryWriteOfEachCopy) {
+  Load("[S]\nk = built in\n");
+  EXPECT_EQ(ini.FormatIniText(), "[S]\r\nk = built in\r\n\r\n");
+  TIniParser copy = ini;
+  copy.SetString("S", "longer", "1");
+  EXPECT_EQ(copy.FormatIniText(), "[S]\r\nk      = built in\r\nlonger = 1\r\n\r\n");
+  EXPECT_EQ(ini.FormatIniText(), "[S]\r\nk = built in\r\n\r\n");
+  ini.SetString("S", "k", "changed");
+  EXPECT_EQ(ini.FormatIniText(), "[S]\r\nk = changed\r\n\r\n");
+  EXPECT_EQ(copy.FormatIniText(), "[S]\r\nk      = built in\r\nlonger = 1\r\n\r\n");
+}
+
 TEST_F(TIniParserTest, ModifiedAndMerge) {
   ini.Init();
   EXPECT_FALSE(ini.Modified);

@@ -245,19 +245,63 @@ TEST(TPngLoader, RowsBehindTheEndOfTheDataAreZeroInBothInterlaceMethods) {
     ASSERT_TRUE(cut && zeros);
     EXPECT_EQ(cut->fPixels, zeros->fPixels);
   }
-  // Sixteen million declared rows of one pixel and next to no data: found by
-  // the fuzzer as a run of over a second, now the rows behind the data are
-  // not walked one by one.
+  // The tallest image there is, and data for two of its rows: the rows
+  // behind the data are zero, and not walked one by one.
   TPngLayout tall;
   tall.width = 1;
-  tall.height = 0xFFFFFF;
+  tall.height = TPngLoader::MaxSide;
   tall.depth = 4;
   const TBitmapPtr bitmap = Decode(BuildPngWithData(tall, Compress(TBytes{0, 0x50, 0, 0x30})));
   ASSERT_TRUE(bitmap);
-  ASSERT_EQ(bitmap->fPixels.size(), 0xFFFFFFu);
+  ASSERT_EQ(bitmap->fPixels.size(), TPngLoader::MaxSide);
   EXPECT_EQ(bitmap->fPixels[0], 5);
   EXPECT_EQ(bitmap->fPixels[1], 3);
-  EXPECT_EQ(std::count(bitmap->fPixels.begin(), bitmap->fPixels.end(), 0), 0xFFFFFF - 2);
+  EXPECT_EQ(std::count(bitmap->fPixels.begin(), bitmap->fPixels.end(), 0), TPngLoader::MaxSide - 2);
+}
+
+// A header may declare millions of rows for a file of a few hundred bytes
+// (the fuzzer found 1 x 14,738,690 pixels in 706 bytes, two seconds under
+// the sanitizers): such an image is refused before any row is walked, while
+// data that deflate can make that small still decodes.
+TEST(TPngLoader, RefusesDimensionsItsDataCannotFill) {
+  const auto zero_image = [](std::uint32_t width, std::uint32_t height, std::uint8_t depth,
+                             std::uint8_t interlace) {
+    TPngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.depth = depth;
+    layout.interlace = interlace;
+    layout.palette = {{0, 0, 0}, {255, 255, 255}};
+    layout.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    return layout;
+  };
+  const struct {
+    const char* name;
+    TPngLayout layout;
+    TBytes data;
+    bool decodes;
+  } cases[] = {
+      {"1 x 14,738,690 at 4 bits, 600 KB of rows", zero_image(1, 14738690, 4, 0), Compress(TBytes(600000, 0)),
+       false},
+      {"a side above the cap, with all its rows", zero_image(TPngLoader::MaxSide + 1, 1, 8, 0),
+       Compress(TBytes(TPngLoader::MaxSide + 2, 0)), false},
+      {"more pixels than the cap, with all its rows", zero_image(2048, 513, 8, 0), {}, false},
+      {"1024 x 1024 with 10 bytes of rows", zero_image(1024, 1024, 8, 0), Compress(TBytes(10, 0)), false},
+      {"1024 x 1024 interlaced with 10 bytes of rows", zero_image(1024, 1024, 8, 1), Compress(TBytes(10, 0)),
+       false},
+      {"1024 x 1024 of zeros at deflate's best", zero_image(1024, 1024, 8, 0), {}, true},
+      {"1024 x 1024 interlaced of zeros at deflate's best", zero_image(1024, 1024, 8, 1), {}, true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const TBytes data = test.data.empty() ? Compress(FilteredRows(test.layout)) : test.data;
+    const TBytes file = BuildPngWithData(test.layout, data);
+    const TBitmapPtr bitmap = Decode(file);
+    EXPECT_EQ(bool(bitmap), test.decodes) << file.size() << " bytes";
+    if (bitmap) {
+      EXPECT_EQ(bitmap->fPixels, test.layout.pixels);
+    }
+  }
 }
 
 TEST(TPngLoader, SurvivesRandomlyDamagedFiles) {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "platform/stream.h"
 #include "stream/memory_stream.h"
 
@@ -39,6 +43,13 @@ TEST(TMemoryStream, SeekClampsAndWritesStopAtCapacity) {
   EXPECT_EQ(stream->Write(three, 3), 2);
   EXPECT_EQ(stream->Size(), 16);
   EXPECT_FALSE(stream->WriteByte(1));
+  // The bytes the seek skipped read as zeros.
+  std::uint8_t back[16] = {};
+  std::fill(std::begin(back), std::end(back), std::uint8_t{0xEE});
+  EXPECT_EQ(stream->Seek(0), 0);
+  EXPECT_EQ(stream->Read(back, 16), 16);
+  EXPECT_EQ(std::vector<std::uint8_t>(back, back + 16),
+            (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8}));
 }
 
 TEST(TMemoryStream, ViewsShareThePositionAndLeaveTheStreamOpen) {
