@@ -4,10 +4,26 @@
 
 #include "app/patcher.h"
 #include "image/binary.h"
+#include "image/executable.h"
 #include "platform/filesystem.h"
 #include "stream/text.h"
 
 namespace velkorn {
+
+namespace {
+
+// The notice at loading said that data follows the image; whoever reads
+// only the outcome of a run (check --strict) learns here that the saved
+// program lacks it. An unpacked file got no notice: its data is lost as well.
+void AdviseDroppedOverlay(TToolkit& toolkit, const TBinary& image, const std::string& name) {
+  const TExecutable* const executable = image.AsExecutable();
+  if (!executable || executable->OverlayBytes == 0) return;
+  toolkit.Advise(Quoted(name) + ": the " + std::to_string(executable->OverlayBytes) +
+                 " bytes after its load image (at file offset " + std::to_string(executable->OverlayOffset) +
+                 ") are not kept in the patched file");
+}
+
+}  // namespace
 
 int TPatcher::FinishBinary(bool ended_by_end) {
   const std::string line = std::to_string(ScriptLine());
@@ -17,6 +33,7 @@ int TPatcher::FinishBinary(bool ended_by_end) {
     Statistics(ended_by_end ? "Found end command. Parsing stopped at line " + line + "."
                             : "Patching " + Quoted(io_name) + " ended at line " + line + ".");
     if (toolkit.Confirm("Check for patches that get overwritten by other patches?")) CheckPatches();
+    AdviseDroppedOverlay(toolkit, *binary, io_name);
     toolkit.SetStatusText(win, "Ready to write new " + Quoted(io_name));
     const std::string path =
         toolkit.RequestFile({TRequestKind::SaveFile, "Save patched file " + Quoted(io_name) + " as...", "",

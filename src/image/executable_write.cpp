@@ -23,23 +23,6 @@ std::string SignatureBlock() {
   return "\r\nHello hacker! This file was modified by " + ApplicationTitle() + "\r\n";
 }
 
-// Image offsets of the relocations that are written, ascending: one pass over
-// the set's words, skipping the empty ones.
-std::vector<std::int32_t> RelocationStarts(const TSet& relocations, std::int32_t image_bytes) {
-  std::vector<std::int32_t> starts;
-  for (std::size_t word = 0; word < relocations.data.size(); ++word) {
-    std::uint32_t bits = relocations.data[word];
-    while (bits != 0) {
-      const int bit = __builtin_ctz(bits);
-      bits &= bits - 1;
-      const std::int64_t offset = static_cast<std::int64_t>(word) * 32 + bit;
-      if (offset >= image_bytes) return starts;
-      starts.push_back(static_cast<std::int32_t>(offset));
-    }
-  }
-  return starts;
-}
-
 std::uint16_t WordAt(const std::vector<std::uint8_t>& bytes, std::int64_t at) {
   return static_cast<std::uint16_t>(bytes[static_cast<std::size_t>(at)] |
                                     (bytes[static_cast<std::size_t>(at) + 1] << 8));
@@ -49,7 +32,7 @@ std::uint16_t WordAt(const std::vector<std::uint8_t>& bytes, std::int64_t at) {
 
 bool TExecutable::Write(const TStreamPtr& destination) {
   if (!destination) return false;
-  const std::vector<std::int32_t> starts = RelocationStarts(Relocations, imagesize);
+  const std::vector<std::int32_t> starts = Relocations.Members(imagesize);
   const std::string signature = NoMessage ? std::string() : SignatureBlock();
 
   // The whole layout is known before the first byte goes out, so the header

@@ -151,7 +151,7 @@ class TToolkit {
   // release has); the rows stay as they are.
   virtual void Advise(const std::string& text) { (void)text; }
   virtual bool WantsFileChanges() { return false; }
-  virtual void FileFinished(const TFileChanges& changes) { (void)changes; }
+  virtual void FileFinished(TFileChanges changes) { (void)changes; }
 
   // The dispatcher finished a script command: a front end that holds rows
   // back for speed shows them now, so that a reader sees each command's rows

@@ -103,12 +103,12 @@ TEST(VelkornCliChanges, WholeDocumentOfTwoDataFilesAndACheck) {
           "\", \"savedTo\": \"out/old.bin\", \"executable\": false, \"sizeBefore\": 8, \"sizeAfter\": 8, "
           "\"insertedBytes\": 0, \"changes\": [\n"
           "    {\"offset\": 1, \"old\": \"4243\", \"new\": \"7879\", \"lines\": [2, 3]}\n"
-          "  ]},\n"
+          "  ], \"relocationsAdded\": [], \"relocationsRemoved\": [], \"droppedOverlay\": null},\n"
           "  {\"name\": \"new.bin\", \"readFrom\": null, \"savedTo\": \"out/new.bin\", \"executable\": "
           "false, "
           "\"sizeBefore\": 4, \"sizeAfter\": 4, \"insertedBytes\": 0, \"changes\": [\n"
           "    {\"offset\": 2, \"old\": \"00\", \"new\": \"FF\", \"lines\": [6]}\n"
-          "  ]}\n"
+          "  ], \"relocationsAdded\": [], \"relocationsRemoved\": [], \"droppedOverlay\": null}\n"
           "]}\n");
 
   // check records the same changes, with nothing saved.

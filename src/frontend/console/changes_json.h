@@ -13,7 +13,9 @@ namespace velkorn::cli {
 
 // {"files": [{"name": ..., "readFrom": ..., "savedTo": ..., "executable": ...,
 //   "sizeBefore": ..., "sizeAfter": ..., "insertedBytes": ...,
-//   "changes": [{"offset": N, "old": "HEX", "new": "HEX", "lines": [L, ...]}]}]}
+//   "changes": [{"offset": N, "old": "HEX", "new": "HEX", "lines": [L, ...]}],
+//   "relocationsAdded": [N, ...], "relocationsRemoved": [N, ...],
+//   "droppedOverlay": {"fileOffset": N, "bytes": N} or null}]}
 // One file and one change a line, so that a diff of two documents reads well.
 std::string FormatChanges(const std::vector<TFileChanges>& files);
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/toolkit.h"
@@ -62,7 +63,7 @@ class TConsoleToolkit final : public TToolkit {
   void FileWritten(const TWriteReport& report) override;
   void Advise(const std::string& text) override;
   bool WantsFileChanges() override { return options.recordChanges; }
-  void FileFinished(const TFileChanges& changes) override { finishedFiles.push_back(changes); }
+  void FileFinished(TFileChanges changes) override { finishedFiles.push_back(std::move(changes)); }
   void CommandDone() override;
 
   // Error rows, except, under TWritePolicy::Never, the "NOT saved" rows of
