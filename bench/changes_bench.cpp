@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/entry.h"
@@ -87,7 +88,16 @@ void BM_PatchRun(benchmark::State& state) {
   for (auto _ : state) {
     TQuietToolkit toolkit(changes);
     RunProgram({script}, toolkit);
-    if (changes) benchmark::DoNotOptimize(cli::FormatChanges(toolkit.files));
+    // The document is made as velkorn-cli makes it, piece by piece; where
+    // the pieces go is not measured, as the rows are not.
+    if (changes) {
+      std::size_t chars = 0;
+      cli::StreamChanges(toolkit.files, [&chars](std::string_view piece) {
+        chars += piece.size();
+        return true;
+      });
+      benchmark::DoNotOptimize(chars);
+    }
   }
   state.SetLabel(changes ? "with --changes" : "plain");
 }

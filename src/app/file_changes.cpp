@@ -12,8 +12,9 @@
 
 // A script of 200,000 one-byte patches gives about as many changes and
 // records; comparing every change with every record took a minute. Here
-// every step is linear: one pass over the bytes, the records sorted by
-// offset in two passes of a radix sort, and one sweep over both.
+// every step is linear: one pass over the bytes marks the changes in a bit
+// set, and each record finds the changes it covers in that set, in
+// constant time, without a search or a sort.
 
 namespace velkorn {
 
@@ -68,11 +69,35 @@ class TChangeMap {
     // after them changed too.
     if (inserted > 0 && inserted < end && IsChanged(inserted))
       starts[static_cast<std::size_t>(inserted / WordBits)] |= std::uint64_t{1} << (inserted % WordBits);
+    startsBefore.assign(words + 1, 0);
+    for (std::size_t w = 0; w < words; ++w)
+      startsBefore[w + 1] = startsBefore[w] + static_cast<std::uint32_t>(std::popcount(starts[w]));
   }
 
-  std::int32_t End() const { return end; }
-  std::size_t RunCount() const { return Count(starts); }
-  std::size_t ChangedBytes() const { return Count(changed); }
+  std::size_t RunCount() const { return startsBefore.back(); }
+  std::size_t ChangedBytes() const {
+    std::size_t count = 0;
+    for (const std::uint64_t word : changed) count += static_cast<std::size_t>(std::popcount(word));
+    return count;
+  }
+
+  // The runs that the offsets first to last (inclusive) meet, as the index
+  // of the first and one past the last; an empty span when they meet none.
+  struct TRunSpan {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+  };
+  TRunSpan RunsMet(std::int32_t first, std::int32_t last) const {
+    first = std::max(first, 0);
+    last = std::min(last, end - 1);
+    if (first > last) return {};
+    const std::uint32_t begun = RunsBegunBy(first);
+    const std::uint32_t begin = IsChanged(first) ? begun - 1 : begun;
+    // Most records stay within one word of 64 offsets.
+    const std::uint32_t end_run =
+        first / WordBits == last / WordBits ? begun + Begun(first + 1, last) : RunsBegunBy(last);
+    return {begin, std::max(begin, end_run)};
+  }
 
   // on_run(first, end) for each run, ascending.
   template <typename TOnRun>
@@ -98,10 +123,18 @@ class TChangeMap {
   }
 
  private:
-  static std::size_t Count(const std::vector<std::uint64_t>& bits) {
-    std::size_t count = 0;
-    for (const std::uint64_t word : bits) count += static_cast<std::size_t>(std::popcount(word));
-    return count;
+  // The runs that start at or before the offset.
+  std::uint32_t RunsBegunBy(std::int32_t offset) const {
+    return startsBefore[static_cast<std::size_t>(offset / WordBits)] + Begun(offset / WordBits * WordBits, offset);
+  }
+  // The runs that start from first to last, both in one word.
+  std::uint32_t Begun(std::int32_t first, std::int32_t last) const {
+    if (first > last) return 0;
+    const int from = first % WordBits;
+    const int to = last % WordBits;
+    const std::uint64_t up_to = to == WordBits - 1 ? ~std::uint64_t{0} : (std::uint64_t{2} << to) - 1;
+    const std::uint64_t bits = starts[static_cast<std::size_t>(first / WordBits)] & up_to & (~std::uint64_t{0} << from);
+    return bits == 0 ? 0 : static_cast<std::uint32_t>(std::popcount(bits));
   }
 
   bool IsChanged(std::int32_t offset) const {
@@ -149,71 +182,43 @@ class TChangeMap {
   std::int32_t oldEnd = 0;    // where the original's bytes end, in today's offsets
   std::int32_t end = 0;       // of the offsets compared
   std::vector<std::uint64_t> changed;
-  std::vector<std::uint64_t> starts;  // the first offset of each run
+  std::vector<std::uint64_t> starts;         // the first offset of each run
+  std::vector<std::uint32_t> startsBefore;  // runs begun before each word
 };
 
-struct TExtent {
-  std::int32_t first = 0;
-  std::int32_t last = 0;
-  std::int32_t line = 0;
-};
-
-// One pass of a radix sort: stable, by the digit.
-template <typename TDigit>
-void SortByDigit(std::vector<TExtent>& extents, std::vector<TExtent>& buffer, std::size_t digits,
-                 TDigit&& digit) {
-  std::vector<std::uint32_t> starts(digits + 1, 0);
-  for (const TExtent& extent : extents) ++starts[digit(extent) + 1];
-  for (std::size_t d = 0; d < digits; ++d) starts[d + 1] += starts[d];
-  for (const TExtent& extent : extents) buffer[starts[digit(extent)]++] = extent;
-  extents.swap(buffer);
-}
-
-// The records that can cover a change, by first offset: first the low six
-// bits, then the rest (no more digits than the image has words of 64
-// bytes). A record that starts before the image counts from its start; one
-// that starts after every change is left out.
-std::vector<TExtent> SortedByFirstOffset(const std::vector<TPatchInfo>& records, std::int32_t end) {
-  std::vector<TExtent> extents;
-  extents.reserve(records.size());
+// The first lines of the records over each change, ascending and each once.
+// Each record finds the changes it covers in the map; the lines are counted
+// per change, then placed (a counting sort by change), then sorted within
+// each change.
+void AddLines(const std::vector<TPatchInfo>& records, const TChangeMap& map, TFileChanges& changes) {
+  const std::size_t count = changes.ranges.size();
+  // The lines of change k are counted at ends[k + 1], then placed from
+  // ends[k] on, which leaves ends[k] where they end.
+  std::vector<std::uint32_t> ends(count + 1, 0);
   for (const TPatchInfo& record : records) {
-    if (record.firstoff < end && record.lastoff >= 0 && record.lastoff >= record.firstoff)
-      extents.push_back({std::max(record.firstoff, 0), record.lastoff, record.firstline});
+    const auto met = map.RunsMet(record.firstoff, record.lastoff);
+    for (std::uint32_t k = met.begin; k < met.end; ++k) ++ends[k + 1];
   }
-  std::vector<TExtent> buffer(extents.size());
-  SortByDigit(extents, buffer, WordBits,
-              [](const TExtent& extent) { return static_cast<std::size_t>(extent.first % WordBits); });
-  SortByDigit(extents, buffer, static_cast<std::size_t>(end / WordBits) + 1,
-              [](const TExtent& extent) { return static_cast<std::size_t>(extent.first / WordBits); });
-  return extents;
-}
-
-// The first lines of the records over each change, ascending and each once;
-// lasts holds the last offset of each change. Changes and records come in
-// ascending order, so one sweep finds them: a record that ends before one
-// change ends before every later one and is dropped for good, and each
-// record is looked at once for each change it covers.
-void AddLines(const std::vector<TPatchInfo>& records, const std::vector<std::int32_t>& lasts, std::int32_t end,
-              TFileChanges& changes) {
-  const std::vector<TExtent> sorted = SortedByFirstOffset(records, end);
+  for (std::size_t k = 0; k < count; ++k) ends[k + 1] += ends[k];
   std::vector<std::int32_t>& lines = changes.rangeLines;
-  lines.reserve(sorted.size());
-  std::vector<TExtent> active;  // records that reach the current change
-  std::size_t next = 0;
-  for (std::size_t k = 0; k < changes.ranges.size(); ++k) {
-    TChangedRange& range = changes.ranges[k];
-    for (; next < sorted.size() && sorted[next].first <= lasts[k]; ++next) {
-      if (sorted[next].last >= range.offset) active.push_back(sorted[next]);
-    }
-    std::erase_if(active, [&range](const TExtent& extent) { return extent.last < range.offset; });
-    range.linesAt = static_cast<std::uint32_t>(lines.size());
-    for (const TExtent& extent : active) lines.push_back(extent.line);
-    if (active.size() > 1) {
-      const auto begin = lines.begin() + static_cast<std::ptrdiff_t>(range.linesAt);
-      std::sort(begin, lines.end());
-      lines.erase(std::unique(begin, lines.end()), lines.end());
-    }
+  lines.resize(ends[count]);
+  for (const TPatchInfo& record : records) {
+    const auto met = map.RunsMet(record.firstoff, record.lastoff);
+    for (std::uint32_t k = met.begin; k < met.end; ++k) lines[ends[k]++] = record.firstline;
   }
+  // Records come in the order they were applied, mostly that of their lines.
+  std::uint32_t kept = 0;
+  std::uint32_t start = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto begin = lines.begin() + start;
+    const auto end = lines.begin() + ends[k];
+    start = ends[k];
+    if (!std::is_sorted(begin, end)) std::sort(begin, end);
+    changes.ranges[k].linesAt = kept;
+    kept = static_cast<std::uint32_t>(std::copy(begin, std::unique(begin, end), lines.begin() + kept) -
+                                      lines.begin());
+  }
+  lines.resize(kept);
 }
 
 // The offsets of one ascending list that the other lacks, both ascending.
@@ -257,8 +262,6 @@ TFileChanges CompareImages(const TFileOrigin& origin, const TBinary& image,
   // Every buffer is allocated once, at its full size.
   const std::size_t count = map.RunCount();
   changes.ranges.reserve(count);
-  std::vector<std::int32_t> lasts;  // of each change
-  lasts.reserve(count);
   const std::size_t changed_bytes = map.ChangedBytes();
   changes.beforeBytes.resize(changed_bytes);
   changes.afterBytes.resize(changed_bytes);
@@ -266,13 +269,12 @@ TFileChanges CompareImages(const TFileOrigin& origin, const TBinary& image,
   std::uint32_t after_at = 0;
   map.ForEachRun([&](std::int32_t first, std::int32_t run_end) {
     changes.ranges.push_back({first, before_at, after_at, 0});
-    lasts.push_back(run_end - 1);
     for (const std::uint8_t byte : map.Before(first, run_end)) changes.beforeBytes[before_at++] = byte;
     for (const std::uint8_t byte : map.After(first, run_end)) changes.afterBytes[after_at++] = byte;
   });
   changes.beforeBytes.resize(before_at);
   changes.afterBytes.resize(after_at);
-  AddLines(records, lasts, map.End(), changes);
+  AddLines(records, map, changes);
   return changes;
 }
 

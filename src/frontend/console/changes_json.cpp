@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frontend/console/changes_json.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "frontend/console/json_text.h"
 
@@ -16,68 +16,116 @@ namespace {
 // Most characters a number of the document takes, with its separator.
 constexpr std::size_t NumberChars = 24;
 
-// Writes the document through a small buffer of its own into a text whose
-// room was reserved beforehand: a run of 200,000 patches has as many
-// changes, and appending them piece by piece to a growing text cost more
-// than comparing the images.
+// Writes the document through a buffer of its own, handing it on in
+// pieces. Each part of the document first reserves the characters it may
+// take; the writes that follow check nothing. A run of 200,000 patches has
+// as many changes, and appending them bit by bit to a growing text cost
+// more than comparing the images.
 class TDocumentWriter {
  public:
-  explicit TDocumentWriter(std::string& document) : text(document) {}
-  ~TDocumentWriter() { Flush(); }
+  explicit TDocumentWriter(const TChangesSink& document_sink) : sink(document_sink), buffer(MinBufferChars) {
+    at = buffer.data();
+  }
   TDocumentWriter(const TDocumentWriter&) = delete;
   TDocumentWriter& operator=(const TDocumentWriter&) = delete;
 
+  void Reserve(std::size_t chars) {
+    if (static_cast<std::size_t>(buffer.data() + buffer.size() - at) >= chars) return;
+    Flush();
+    if (chars > buffer.size()) {
+      buffer.resize(chars);
+      at = buffer.data();
+    }
+  }
+  // Hands on what was written; false once the sink refused a piece.
+  bool Flush() {
+    if (at != buffer.data() && good) good = sink(std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data())));
+    at = buffer.data();
+    return good;
+  }
+  void PutText(std::string_view text) {
+    Reserve(text.size());
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  }
+
   template <std::size_t N>
-  void Add(const char (&piece)[N]) {
-    Need(N - 1);
-    std::memcpy(buffer + used, piece, N - 1);
-    used += N - 1;
+  void Put(const char (&piece)[N]) {
+    std::memcpy(at, piece, N - 1);
+    at += N - 1;
   }
-  // Offsets and lines are 32-bit; their shorter division is half the cost.
-  template <typename TNumber>
-  void AddNumber(TNumber number) {
-    Need(NumberChars);
-    used = static_cast<std::size_t>(std::to_chars(buffer + used, buffer + BufferChars, number).ptr - buffer);
+  void PutNumber(std::int64_t number) {
+    auto value = static_cast<std::uint64_t>(number);
+    if (number < 0) {
+      *at++ = '-';
+      value = 0 - value;
+    }
+    // Right-aligned in a scratch buffer, then copied whole: a copy of fixed
+    // length costs no call, and the room reserved takes it.
+    char digits[2 * MaxDigits];
+    char* const end = digits + MaxDigits;
+    // Offsets and lines fit in 32 bits, whose division is the cheaper one.
+    const char* const start = value <= 0xFFFFFFFFu ? PutDigits(end, static_cast<std::uint32_t>(value))
+                                                   : PutDigits(end, value);
+    std::memcpy(at, start, MaxDigits);
+    at += end - start;
   }
-  void AddHex(std::span<const std::uint8_t> bytes) {
+  void PutHex(std::span<const std::uint8_t> bytes) {
     static constexpr char Digits[] = "0123456789ABCDEF";
-    Add("\"");
-    while (!bytes.empty()) {
-      Need(2 * ChunkBytes);
-      const std::size_t count = std::min(bytes.size(), ChunkBytes);
-      for (const std::uint8_t byte : bytes.first(count)) {
-        buffer[used++] = Digits[byte >> 4];
-        buffer[used++] = Digits[byte & 15];
-      }
-      bytes = bytes.subspan(count);
+    *at++ = '"';
+    for (const std::uint8_t byte : bytes) {
+      at[0] = Digits[byte >> 4];
+      at[1] = Digits[byte & 15];
+      at += 2;
     }
-    Add("\"");
+    *at++ = '"';
   }
-  void AddNumbers(std::span<const std::int32_t> numbers) {
-    Add("[");
+  void PutNumbers(std::span<const std::int32_t> numbers) {
+    *at++ = '[';
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-      if (i > 0) Add(", ");
-      AddNumber(numbers[i]);
+      if (i > 0) Put(", ");
+      PutNumber(numbers[i]);
     }
-    Add("]");
+    *at++ = ']';
   }
 
  private:
-  static constexpr std::size_t BufferChars = 16384;
-  static constexpr std::size_t ChunkBytes = 1024;
+  static constexpr std::size_t MinBufferChars = 65536;
+  static constexpr std::size_t MaxDigits = 20;
 
-  void Need(std::size_t chars) {
-    if (BufferChars - used < chars) Flush();
-  }
-  void Flush() {
-    text.append(buffer, used);
-    used = 0;
+  // The decimal digits of value, two at a time, ending at end; returns
+  // where they start.
+  template <typename TUnsigned>
+  static char* PutDigits(char* end, TUnsigned value) {
+    static constexpr char Pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    while (value >= 100) {
+      const auto pair = static_cast<std::size_t>(value % 100) * 2;
+      value /= 100;
+      *--end = Pairs[pair + 1];
+      *--end = Pairs[pair];
+    }
+    if (value >= 10) {
+      *--end = Pairs[static_cast<std::size_t>(value) * 2 + 1];
+      *--end = Pairs[static_cast<std::size_t>(value) * 2];
+    } else {
+      *--end = static_cast<char>('0' + value);
+    }
+    return end;
   }
 
-  std::string& text;
-  char buffer[BufferChars];
-  std::size_t used = 0;
+  const TChangesSink& sink;
+  std::vector<char> buffer;
+  char* at = nullptr;
+  bool good = true;
 };
+
+// The characters a list of numbers may take.
+std::size_t NumbersChars(std::size_t count) { return 2 + NumberChars * count; }
+// The characters bytes in hex may take, with their quotes.
+std::size_t HexChars(std::size_t bytes) { return 2 + 2 * bytes; }
 
 std::string OrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
 
@@ -90,63 +138,67 @@ std::string FileHead(const TFileChanges& file) {
          ", \"changes\": [";
 }
 
-// About the characters that AddFileRest writes, so that the text is
-// allocated once.
-std::size_t FileRestChars(const TFileChanges& file) {
-  constexpr std::size_t RangeChars = 64;  // texts and offset of one change
-  constexpr std::size_t LineChars = 8;    // a line number and its separator
-  constexpr std::size_t TailChars = 256;  // from "\n  ]" to the closing brace
-  return file.ranges.size() * RangeChars + 2 * (file.beforeBytes.size() + file.afterBytes.size()) +
-         LineChars * (file.rangeLines.size() + file.relocationsAdded.size() + file.relocationsRemoved.size()) +
-         TailChars;
-}
-
 void AddFileRest(TDocumentWriter& out, const TFileChanges& file) {
+  // The texts of one change and its offset.
+  constexpr std::size_t ChangeChars = 64 + NumberChars;
   for (std::size_t r = 0; r < file.ranges.size(); ++r) {
-    if (r > 0) out.Add(",");
-    out.Add("\n    {\"offset\": ");
-    out.AddNumber(file.ranges[r].offset);
-    out.Add(", \"old\": ");
-    out.AddHex(file.Before(r));
-    out.Add(", \"new\": ");
-    out.AddHex(file.After(r));
-    out.Add(", \"lines\": ");
-    out.AddNumbers(file.Lines(r));
-    out.Add("}");
+    const std::span<const std::uint8_t> before = file.Before(r);
+    const std::span<const std::uint8_t> after = file.After(r);
+    const std::span<const std::int32_t> lines = file.Lines(r);
+    out.Reserve(ChangeChars + HexChars(before.size()) + HexChars(after.size()) + NumbersChars(lines.size()));
+    if (r > 0) out.Put(",");
+    out.Put("\n    {\"offset\": ");
+    out.PutNumber(file.ranges[r].offset);
+    out.Put(", \"old\": ");
+    out.PutHex(before);
+    out.Put(", \"new\": ");
+    out.PutHex(after);
+    out.Put(", \"lines\": ");
+    out.PutNumbers(lines);
+    out.Put("}");
   }
-  if (!file.ranges.empty()) out.Add("\n  ");
-  out.Add("]");
-  out.Add(", \"relocationsAdded\": ");
-  out.AddNumbers(file.relocationsAdded);
-  out.Add(", \"relocationsRemoved\": ");
-  out.AddNumbers(file.relocationsRemoved);
-  out.Add(", \"droppedOverlay\": ");
+  // From the end of the changes to the closing brace.
+  constexpr std::size_t TailChars = 192;
+  out.Reserve(TailChars + NumbersChars(file.relocationsAdded.size()) +
+              NumbersChars(file.relocationsRemoved.size()));
+  if (!file.ranges.empty()) out.Put("\n  ");
+  out.Put("], \"relocationsAdded\": ");
+  out.PutNumbers(file.relocationsAdded);
+  out.Put(", \"relocationsRemoved\": ");
+  out.PutNumbers(file.relocationsRemoved);
+  out.Put(", \"droppedOverlay\": ");
   if (file.overlayBytes == 0) {
-    out.Add("null");
+    out.Put("null");
   } else {
-    out.Add("{\"fileOffset\": ");
-    out.AddNumber(file.overlayOffset);
-    out.Add(", \"bytes\": ");
-    out.AddNumber(file.overlayBytes);
-    out.Add("}");
+    out.Put("{\"fileOffset\": ");
+    out.PutNumber(file.overlayOffset);
+    out.Put(", \"bytes\": ");
+    out.PutNumber(file.overlayBytes);
+    out.Put("}");
   }
-  out.Add("}");
+  out.Put("}");
 }
 
 }  // namespace
 
-std::string FormatChanges(const std::vector<TFileChanges>& files) {
-  std::string text = "{\"files\": [";
-  std::size_t room = text.size();
-  for (const TFileChanges& file : files) room += FileRestChars(file);
-  text.reserve(room);
+bool StreamChanges(const std::vector<TFileChanges>& files, const TChangesSink& sink) {
+  TDocumentWriter out(sink);
+  out.PutText("{\"files\": [");
   for (std::size_t f = 0; f < files.size(); ++f) {
-    text += f == 0 ? "\n" : ",\n";
-    text += FileHead(files[f]);
-    TDocumentWriter out(text);
+    out.PutText(f == 0 ? "\n" : ",\n");
+    out.PutText(FileHead(files[f]));
     AddFileRest(out, files[f]);
   }
-  text += files.empty() ? "]}\n" : "\n]}\n";
+  out.PutText(files.empty() ? "]}\n" : "\n]}\n");
+  return out.Flush();
+}
+
+std::string FormatChanges(const std::vector<TFileChanges>& files) {
+  std::string text;
+  StreamChanges(files, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
   return text;
 }
 

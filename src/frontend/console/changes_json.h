@@ -4,7 +4,9 @@
 // The document that --changes writes: what a run changed in each finished
 // file.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_report.h"
@@ -18,5 +20,11 @@ namespace velkorn::cli {
 //   "droppedOverlay": {"fileOffset": N, "bytes": N} or null}]}
 // One file and one change a line, so that a diff of two documents reads well.
 std::string FormatChanges(const std::vector<TFileChanges>& files);
+
+// Receives the document piece by piece; false stops the writing.
+using TChangesSink = std::function<bool(std::string_view piece)>;
+// The same document, handed to the sink in pieces of some kilobytes, so
+// that a large one is never held whole. False when the sink refused a piece.
+bool StreamChanges(const std::vector<TFileChanges>& files, const TChangesSink& sink);
 
 }  // namespace velkorn::cli

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/entry.h"
@@ -162,7 +163,11 @@ std::optional<int> ReadRunCommandLine(const std::string& program, const std::vec
 // not be written (standard error says why).
 bool WriteChanges(const TRunSettings& settings, const TConsoleToolkit& toolkit) {
   if (settings.changes.empty()) return true;
-  const TWriteResult result = WriteFileAtomically(settings.changes, FormatChanges(toolkit.FinishedFiles()));
+  const TWriteResult result = WriteFileAtomically(settings.changes, [&toolkit](const TStreamPtr& output) {
+    return StreamChanges(toolkit.FinishedFiles(), [&output](std::string_view piece) {
+      return output->WriteBlock(piece.data(), static_cast<std::int64_t>(piece.size()));
+    });
+  });
   if (result) return true;
   std::fprintf(stderr, "velkorn-cli: cannot write %s: %s\n", Quoted(settings.changes).c_str(),
                result.reason.empty() ? "the write failed" : result.reason.c_str());
