@@ -66,7 +66,8 @@ class TPatchRun {
     std::string script = "%EXEFILE GAME.EXE " + std::to_string(ImageBytes) + "\n";
     for (int line = 0; line < PatchLines; ++line) {
       const auto offset = static_cast<std::int32_t>(random() % ImageBytes);
-      script += "%PATCH " + FormatHex(offset) + " " + FormatHex(static_cast<std::int32_t>(random() % 256)) + "\n";
+      script +=
+          "%PATCH " + FormatHex(offset) + " " + FormatHex(static_cast<std::int32_t>(random() % 256)) + "\n";
     }
     script += "%END\n";
     path = dir.Write("big.pat", script);

@@ -51,8 +51,8 @@ class TChangeMap {
   TChangeMap(const TFileOrigin& origin, const TBinary& image)
       : now(image.data.data()),
         was(origin.bytes.data()),
-        size(static_cast<std::int32_t>(
-            std::min<std::size_t>(image.data.size(), static_cast<std::size_t>(std::max(image.imagesize, 0))))),
+        size(static_cast<std::int32_t>(std::min<std::size_t>(
+            image.data.size(), static_cast<std::size_t>(std::max(image.imagesize, 0))))),
         inserted(std::clamp(origin.insertedBytes, 0, size)),
         oldEnd(static_cast<std::int32_t>(origin.bytes.size()) + inserted),
         end(std::max(size, oldEnd)) {
@@ -125,7 +125,8 @@ class TChangeMap {
  private:
   // The runs that start at or before the offset.
   std::uint32_t RunsBegunBy(std::int32_t offset) const {
-    return startsBefore[static_cast<std::size_t>(offset / WordBits)] + Begun(offset / WordBits * WordBits, offset);
+    return startsBefore[static_cast<std::size_t>(offset / WordBits)] +
+           Begun(offset / WordBits * WordBits, offset);
   }
   // The runs that start from first to last, both in one word.
   std::uint32_t Begun(std::int32_t first, std::int32_t last) const {
@@ -133,7 +134,8 @@ class TChangeMap {
     const int from = first % WordBits;
     const int to = last % WordBits;
     const std::uint64_t up_to = to == WordBits - 1 ? ~std::uint64_t{0} : (std::uint64_t{2} << to) - 1;
-    const std::uint64_t bits = starts[static_cast<std::size_t>(first / WordBits)] & up_to & (~std::uint64_t{0} << from);
+    const std::uint64_t bits =
+        starts[static_cast<std::size_t>(first / WordBits)] & up_to & (~std::uint64_t{0} << from);
     return bits == 0 ? 0 : static_cast<std::uint32_t>(std::popcount(bits));
   }
 
@@ -182,7 +184,7 @@ class TChangeMap {
   std::int32_t oldEnd = 0;    // where the original's bytes end, in today's offsets
   std::int32_t end = 0;       // of the offsets compared
   std::vector<std::uint64_t> changed;
-  std::vector<std::uint64_t> starts;         // the first offset of each run
+  std::vector<std::uint64_t> starts;        // the first offset of each run
   std::vector<std::uint32_t> startsBefore;  // runs begun before each word
 };
 
@@ -222,7 +224,8 @@ void AddLines(const std::vector<TPatchInfo>& records, const TChangeMap& map, TFi
 }
 
 // The offsets of one ascending list that the other lacks, both ascending.
-std::vector<std::int32_t> Missing(const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& in) {
+std::vector<std::int32_t> Missing(const std::vector<std::int32_t>& from,
+                                  const std::vector<std::int32_t>& in) {
   std::vector<std::int32_t> missing;
   std::set_difference(from.begin(), from.end(), in.begin(), in.end(), std::back_inserter(missing));
   return missing;

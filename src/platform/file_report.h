@@ -50,13 +50,20 @@ struct TFileChanges {
 
   // The old bytes of range r (none for bytes inserted in front), its new
   // bytes, and the first lines of the patch records over it, ascending.
-  std::span<const std::uint8_t> Before(std::size_t r) const { return Part(beforeBytes, r, &TChangedRange::beforeAt); }
-  std::span<const std::uint8_t> After(std::size_t r) const { return Part(afterBytes, r, &TChangedRange::afterAt); }
-  std::span<const std::int32_t> Lines(std::size_t r) const { return Part(rangeLines, r, &TChangedRange::linesAt); }
+  std::span<const std::uint8_t> Before(std::size_t r) const {
+    return Part(beforeBytes, r, &TChangedRange::beforeAt);
+  }
+  std::span<const std::uint8_t> After(std::size_t r) const {
+    return Part(afterBytes, r, &TChangedRange::afterAt);
+  }
+  std::span<const std::int32_t> Lines(std::size_t r) const {
+    return Part(rangeLines, r, &TChangedRange::linesAt);
+  }
 
  private:
   template <typename T>
-  std::span<const T> Part(const std::vector<T>& buffer, std::size_t r, std::uint32_t TChangedRange::*at) const {
+  std::span<const T> Part(const std::vector<T>& buffer, std::size_t r,
+                          std::uint32_t TChangedRange::*at) const {
     const std::size_t from = ranges[r].*at;
     const std::size_t to = r + 1 < ranges.size() ? ranges[r + 1].*at : buffer.size();
     return {buffer.data() + from, to - from};

@@ -210,8 +210,9 @@ TEST(VelkornCliChanges, DroppedOverlayIsListedAndFailsAStrictCheck) {
     const std::string offset = std::to_string(c.file.size());
 
     const TCliResult strict = RunCli({"check", "--strict", "--changes", "c.json", script}, dir.Path());
-    const std::string advice = "velkorn-cli: \"GAME.EXE\": the 46 bytes after its load image (at file offset " +
-                               offset + ") are not kept in the patched file\n";
+    const std::string advice =
+        "velkorn-cli: \"GAME.EXE\": the 46 bytes after its load image (at file offset " + offset +
+        ") are not kept in the patched file\n";
     if (c.overlayBytes > 0) {
       EXPECT_EQ(strict.status, 1) << strict.out << strict.err;
       EXPECT_NE(strict.err.find(advice), std::string::npos) << strict.err;
@@ -236,24 +237,25 @@ TEST(VelkornCliChanges, LargeDocumentIsWrittenWhole) {
   dir.Write("data.bin", std::vector<std::uint8_t>(70000, 0));
   dir.Write("block.bin", std::vector<std::uint8_t>(40000, 0xAA));
   std::string script = "%FILE data.bin 70000\n%PATCHFILE 0 block.bin\n";
-  std::string expected_changes =
-      "    {\"offset\": 0, \"old\": \"" + std::string(80000, '0') + "\", \"new\": \"" + std::string(80000, 'A') +
-      "\", \"lines\": [2]}";
+  std::string expected_changes = "    {\"offset\": 0, \"old\": \"" + std::string(80000, '0') +
+                                 "\", \"new\": \"" + std::string(80000, 'A') + "\", \"lines\": [2]}";
   for (int i = 0; i < 3000; ++i) {
     const int offset = 50000 + 2 * i;
     script += "%PATCH " + std::to_string(offset) + " 255\n";
-    expected_changes += ",\n    {\"offset\": " + std::to_string(offset) + ", \"old\": \"00\", \"new\": \"FF\", \"lines\": [" +
-                        std::to_string(3 + i) + "]}";
+    expected_changes += ",\n    {\"offset\": " + std::to_string(offset) +
+                        ", \"old\": \"00\", \"new\": \"FF\", \"lines\": [" + std::to_string(3 + i) + "]}";
   }
   script += "%END\n";
   const TCliResult result = RunCli({"check", "--changes", "c.json", dir.Write("s.pat", script)}, dir.Path());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(ReadText(dir.File("c.json")),
-            "{\"files\": [\n  {\"name\": \"data.bin\", \"readFrom\": \"" + InJson(NativePath(dir.File("data.bin"))) +
-                "\", \"savedTo\": null, \"executable\": false, \"sizeBefore\": 70000, \"sizeAfter\": 70000, "
-                "\"insertedBytes\": 0, \"changes\": [\n" +
-                expected_changes +
-                "\n  ], \"relocationsAdded\": [], \"relocationsRemoved\": [], \"droppedOverlay\": null}\n]}\n");
+  EXPECT_EQ(
+      ReadText(dir.File("c.json")),
+      "{\"files\": [\n  {\"name\": \"data.bin\", \"readFrom\": \"" +
+          InJson(NativePath(dir.File("data.bin"))) +
+          "\", \"savedTo\": null, \"executable\": false, \"sizeBefore\": 70000, \"sizeAfter\": 70000, "
+          "\"insertedBytes\": 0, \"changes\": [\n" +
+          expected_changes +
+          "\n  ], \"relocationsAdded\": [], \"relocationsRemoved\": [], \"droppedOverlay\": null}\n]}\n");
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ class TDocumentWriter {
   }
   // Hands on what was written; false once the sink refused a piece.
   bool Flush() {
-    if (at != buffer.data() && good) good = sink(std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data())));
+    if (at != buffer.data() && good)
+      good = sink(std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data())));
     at = buffer.data();
     return good;
   }
@@ -65,8 +66,8 @@ class TDocumentWriter {
     char digits[2 * MaxDigits];
     char* const end = digits + MaxDigits;
     // Offsets and lines fit in 32 bits, whose division is the cheaper one.
-    const char* const start = value <= 0xFFFFFFFFu ? PutDigits(end, static_cast<std::uint32_t>(value))
-                                                   : PutDigits(end, value);
+    const char* const start =
+        value <= 0xFFFFFFFFu ? PutDigits(end, static_cast<std::uint32_t>(value)) : PutDigits(end, value);
     std::memcpy(at, start, MaxDigits);
     at += end - start;
   }
@@ -132,10 +133,11 @@ std::string OrNull(const std::string& text) { return text.empty() ? "null" : Jso
 // The line of a file up to its changes, which holds the texts of its names.
 std::string FileHead(const TFileChanges& file) {
   return "  {\"name\": " + JsonString(file.name) + ", \"readFrom\": " + OrNull(file.readFrom) +
-         ", \"savedTo\": " + OrNull(file.savedTo) + ", \"executable\": " + (file.executable ? "true" : "false") +
-         ", \"sizeBefore\": " + std::to_string(file.sizeBefore) + ", \"sizeAfter\": " +
-         std::to_string(file.sizeAfter) + ", \"insertedBytes\": " + std::to_string(file.insertedBytes) +
-         ", \"changes\": [";
+         ", \"savedTo\": " + OrNull(file.savedTo) +
+         ", \"executable\": " + (file.executable ? "true" : "false") +
+         ", \"sizeBefore\": " + std::to_string(file.sizeBefore) +
+         ", \"sizeAfter\": " + std::to_string(file.sizeAfter) +
+         ", \"insertedBytes\": " + std::to_string(file.insertedBytes) + ", \"changes\": [";
 }
 
 void AddFileRest(TDocumentWriter& out, const TFileChanges& file) {

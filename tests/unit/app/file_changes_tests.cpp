@@ -48,9 +48,12 @@ std::vector<TChange> Expected(const TBytes& old_bytes, std::int32_t inserted, co
   std::vector<TChange> changes;
   const auto size = static_cast<std::int32_t>(now.size());
   const auto old_end = static_cast<std::int32_t>(old_bytes.size()) + inserted;
-  if (inserted > 0) changes.push_back({0, {}, TBytes(now.begin(), now.begin() + inserted), LinesOver(records, 0, inserted - 1)});
+  if (inserted > 0)
+    changes.push_back(
+        {0, {}, TBytes(now.begin(), now.begin() + inserted), LinesOver(records, 0, inserted - 1)});
   const auto differs = [&](std::int32_t at) {
-    return at >= size || at >= old_end || now[static_cast<std::size_t>(at)] != old_bytes[static_cast<std::size_t>(at - inserted)];
+    return at >= size || at >= old_end ||
+           now[static_cast<std::size_t>(at)] != old_bytes[static_cast<std::size_t>(at - inserted)];
   };
   for (std::int32_t at = inserted; at < std::max(size, old_end);) {
     if (!differs(at)) {
@@ -75,7 +78,8 @@ std::vector<TChange> Found(const TFileChanges& file) {
     const auto before = file.Before(r);
     const auto after = file.After(r);
     const auto lines = file.Lines(r);
-    changes.push_back({file.ranges[r].offset, TBytes(before.begin(), before.end()), TBytes(after.begin(), after.end()),
+    changes.push_back({file.ranges[r].offset, TBytes(before.begin(), before.end()),
+                       TBytes(after.begin(), after.end()),
                        std::vector<std::int32_t>(lines.begin(), lines.end())});
   }
   return changes;
@@ -94,7 +98,9 @@ std::string Describe(const std::vector<TChange>& changes) {
 
 TEST(CompareImages, FindsWhatAByteByByteComparisonFinds) {
   std::mt19937 random(18);
-  const auto below = [&random](int n) { return static_cast<std::int32_t>(random() % static_cast<unsigned>(n)); };
+  const auto below = [&random](int n) {
+    return static_cast<std::int32_t>(random() % static_cast<unsigned>(n));
+  };
   for (int round = 0; round < 400; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     TBytes old_bytes(static_cast<std::size_t>(below(300)));
@@ -110,7 +116,8 @@ TEST(CompareImages, FindsWhatAByteByByteComparisonFinds) {
     // Runs of new values, some of them the values the bytes had.
     for (int run = below(12); run > 0 && !now.empty(); --run) {
       const std::int32_t from = below(static_cast<int>(now.size()));
-      for (std::int32_t at = from; at < std::min<std::int32_t>(from + 1 + below(80), static_cast<std::int32_t>(now.size())); ++at)
+      for (std::int32_t at = from;
+           at < std::min<std::int32_t>(from + 1 + below(80), static_cast<std::int32_t>(now.size())); ++at)
         now[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(below(4));
     }
     std::vector<TPatchInfo> records;
