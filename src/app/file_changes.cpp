@@ -21,6 +21,9 @@ namespace velkorn {
 namespace {
 
 constexpr std::int32_t WordBits = 64;
+// Unsigned offsets to words and bits, as shifts and masks.
+constexpr std::uint32_t WordShift = 6;
+constexpr std::uint32_t BitMask = 63;
 
 // One bit for each of eight bytes a and b hold: set where they differ.
 std::uint64_t DifferingBytes(std::uint64_t a, std::uint64_t b) {
@@ -30,6 +33,15 @@ std::uint64_t DifferingBytes(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t high = ((x & Low7) + Low7) | x;
   // Gathers the eight high bits, byte i to bit i.
   return (((high >> 7) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56;
+}
+
+// The set bits of a word. std::popcount is a library call on the x86-64
+// baseline (no POPCNT instruction), and every patch record asks twice.
+std::uint32_t CountBits(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<std::uint32_t>((x * 0x0101010101010101ull) >> 56);
 }
 
 std::uint64_t Load(const std::uint8_t* at) {
@@ -71,13 +83,13 @@ class TChangeMap {
       starts[static_cast<std::size_t>(inserted / WordBits)] |= std::uint64_t{1} << (inserted % WordBits);
     startsBefore.assign(words + 1, 0);
     for (std::size_t w = 0; w < words; ++w)
-      startsBefore[w + 1] = startsBefore[w] + static_cast<std::uint32_t>(std::popcount(starts[w]));
+      startsBefore[w + 1] = startsBefore[w] + CountBits(starts[w]);
   }
 
   std::size_t RunCount() const { return startsBefore.back(); }
   std::size_t ChangedBytes() const {
     std::size_t count = 0;
-    for (const std::uint64_t word : changed) count += static_cast<std::size_t>(std::popcount(word));
+    for (const std::uint64_t word : changed) count += CountBits(word);
     return count;
   }
 
@@ -91,12 +103,13 @@ class TChangeMap {
     first = std::max(first, 0);
     last = std::min(last, end - 1);
     if (first > last) return {};
-    const std::uint32_t begun = RunsBegunBy(first);
-    const std::uint32_t begin = IsChanged(first) ? begun - 1 : begun;
-    // Most records stay within one word of 64 offsets.
-    const std::uint32_t end_run =
-        first / WordBits == last / WordBits ? begun + Begun(first + 1, last) : RunsBegunBy(last);
-    return {begin, std::max(begin, end_run)};
+    const auto from = static_cast<std::uint32_t>(first);
+    const auto to = static_cast<std::uint32_t>(last);
+    const std::uint32_t begun = RunsBegunBy(from);
+    // A run that holds the first offset began before it or at it.
+    const auto held = static_cast<std::uint32_t>((changed[from >> WordShift] >> (from & BitMask)) & 1);
+    const std::uint32_t begin = begun - held;
+    return {begin, std::max(begin, to == from ? begun : RunsBegunBy(to))};
   }
 
   // on_run(first, end) for each run, ascending.
@@ -124,19 +137,9 @@ class TChangeMap {
 
  private:
   // The runs that start at or before the offset.
-  std::uint32_t RunsBegunBy(std::int32_t offset) const {
-    return startsBefore[static_cast<std::size_t>(offset / WordBits)] +
-           Begun(offset / WordBits * WordBits, offset);
-  }
-  // The runs that start from first to last, both in one word.
-  std::uint32_t Begun(std::int32_t first, std::int32_t last) const {
-    if (first > last) return 0;
-    const int from = first % WordBits;
-    const int to = last % WordBits;
-    const std::uint64_t up_to = to == WordBits - 1 ? ~std::uint64_t{0} : (std::uint64_t{2} << to) - 1;
-    const std::uint64_t bits =
-        starts[static_cast<std::size_t>(first / WordBits)] & up_to & (~std::uint64_t{0} << from);
-    return bits == 0 ? 0 : static_cast<std::uint32_t>(std::popcount(bits));
+  std::uint32_t RunsBegunBy(std::uint32_t offset) const {
+    const std::uint64_t up_to = ~std::uint64_t{0} >> (BitMask - (offset & BitMask));
+    return startsBefore[offset >> WordShift] + CountBits(starts[offset >> WordShift] & up_to);
   }
 
   bool IsChanged(std::int32_t offset) const {
