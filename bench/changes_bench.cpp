@@ -3,7 +3,11 @@
 // random offsets of a 500 KB executable, run with and without the document
 // (compared, then written as JSON), the overlap check declined and every row
 // dropped. The two benchmarks run side by side in one binary: their ratio is
-// the cost of the document, which should stay below 1.3.
+// the cost of the document, which should stay below 1.3. On a shared
+// machine compare medians of interleaved repetitions:
+//
+//   velkorn_bench --benchmark_filter=PatchRun --benchmark_repetitions=20 \
+//     --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 

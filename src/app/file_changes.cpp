@@ -82,8 +82,7 @@ class TChangeMap {
     if (inserted > 0 && inserted < end && IsChanged(inserted))
       starts[static_cast<std::size_t>(inserted / WordBits)] |= std::uint64_t{1} << (inserted % WordBits);
     startsBefore.assign(words + 1, 0);
-    for (std::size_t w = 0; w < words; ++w)
-      startsBefore[w + 1] = startsBefore[w] + CountBits(starts[w]);
+    for (std::size_t w = 0; w < words; ++w) startsBefore[w + 1] = startsBefore[w] + CountBits(starts[w]);
   }
 
   std::size_t RunCount() const { return startsBefore.back(); }

@@ -33,8 +33,8 @@ TFileOrigin OriginOf(const TBinary& image, const std::string& read_from);
 // The changed ranges, neighbouring changed bytes merged into one, with the
 // lines of the records that cover each; bytes inserted in front form a range
 // of their own. For an executable also the relocations that came and went
-// and what followed its image in the file. Near-linear in the image size
-// and the number of records: the records are sorted once and swept.
+// and what followed its image in the file. Linear in the image size, the
+// number of records and the lines listed.
 TFileChanges CompareImages(const TFileOrigin& origin, const TBinary& image,
                            const std::vector<TPatchInfo>& records);
 

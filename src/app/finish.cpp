@@ -14,7 +14,8 @@ namespace {
 
 // The notice at loading said that data follows the image; whoever reads
 // only the outcome of a run (check --strict) learns here that the saved
-// program lacks it. An unpacked file got no notice: its data is lost as well.
+// program lacks it. A packed file got no notice (the program unpacked from
+// it ends with its image), and its data is lost all the same.
 void AdviseDroppedOverlay(TToolkit& toolkit, const TBinary& image, const std::string& name) {
   const TExecutable* const executable = image.AsExecutable();
   if (!executable || executable->OverlayBytes == 0) return;
