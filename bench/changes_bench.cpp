@@ -6,8 +6,8 @@
 // the cost of the document, which should stay below 1.3. On a shared
 // machine compare medians of interleaved repetitions:
 //
-//   velkorn_bench --benchmark_filter=PatchRun --benchmark_repetitions=20 \
-//     --benchmark_enable_random_interleaving=true
+//   velkorn_bench --benchmark_filter=PatchRun --benchmark_repetitions=20
+//                 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 
