@@ -214,13 +214,18 @@ void AddLines(const std::vector<TPatchInfo>& records, const TChangeMap& map, TFi
   std::uint32_t kept = 0;
   std::uint32_t start = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    const auto begin = lines.begin() + start;
-    const auto end = lines.begin() + ends[k];
-    start = ends[k];
-    if (!std::is_sorted(begin, end)) std::sort(begin, end);
     changes.ranges[k].linesAt = kept;
-    kept = static_cast<std::uint32_t>(std::copy(begin, std::unique(begin, end), lines.begin() + kept) -
-                                      lines.begin());
+    // Most changes have one line or none.
+    if (ends[k] - start <= 1) {
+      if (ends[k] > start) lines[kept++] = lines[start];
+    } else {
+      const auto begin = lines.begin() + start;
+      const auto end = lines.begin() + ends[k];
+      if (!std::is_sorted(begin, end)) std::sort(begin, end);
+      kept = static_cast<std::uint32_t>(std::copy(begin, std::unique(begin, end), lines.begin() + kept) -
+                                        lines.begin());
+    }
+    start = ends[k];
   }
   lines.resize(kept);
 }
