@@ -4,7 +4,8 @@
 // belongs to one file is set and cleared in one place.
 
 #include "app/patcher.h"
-#include <algorithm>
+
+#include <utility>
 
 #include "image/binary.h"
 #include "platform/filesystem.h"
@@ -16,10 +17,7 @@ void TPatcher::BeginFile(std::shared_ptr<TBinary> image, const std::string& name
   binary = std::move(image);
   savedPath.clear();
   origin.reset();
-  if (binary && toolkit.WantsFileChanges()) {
-    origin = TFileOrigin{binary->data, AbsolutePath(url), 0};
-    origin->bytes.resize(static_cast<std::size_t>(std::max(binary->imagesize, 0)));
-  }
+  if (binary && toolkit.WantsFileChanges()) origin = OriginOf(*binary, AbsolutePath(url));
   io_name = name;
   io_url = url;
   io_position = 0;
@@ -34,7 +32,7 @@ void TPatcher::EndFile(TFileEnd how) {
     TFileChanges changes = CompareImages(*origin, *binary, PatchList);
     changes.name = io_name;
     changes.savedTo = savedPath;
-    toolkit.FileFinished(changes);
+    toolkit.FileFinished(std::move(changes));
   }
   origin.reset();
   savedPath.clear();

@@ -114,7 +114,7 @@ const TIdentifiedRelease* ChooseRelease(const TDiffRequest& request, const TRead
 
 std::string ChangeSummary(const TImageComparison& comparison) {
   std::size_t bytes = 0;
-  for (const TChangedRange& range : comparison.changes)
+  for (const TChangedBytes& range : comparison.changes)
     bytes += std::max(range.before.size(), range.after.size());
   std::string text = "Changed: " + std::to_string(comparison.changes.size()) + " range" +
                      (comparison.changes.size() == 1 ? "" : "s") + ", " + std::to_string(bytes) + " byte" +

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "catalogue/ini_parser.h"
-#include "platform/file_report.h"
+#include "image/image_diff.h"
 
 namespace velkorn {
 
@@ -52,7 +52,7 @@ struct TDiffResult {
   std::string error;       // why there is no script
   bool identical = false;  // the script patches nothing
   // What differs, counted as --changes counts a run's changes.
-  std::vector<TChangedRange> changes;
+  std::vector<TChangedBytes> changes;
   std::int32_t insertedBytes = 0;
 };
 

@@ -23,11 +23,18 @@ struct TFileOrigin {
   std::vector<std::uint8_t> bytes;
   std::string readFrom;
   std::int32_t insertedBytes = 0;
+  // An executable's relocated words in its image, ascending.
+  std::vector<std::int32_t> relocations;
 };
+
+// The first state of the image as it begins to be patched.
+TFileOrigin OriginOf(const TBinary& image, const std::string& read_from);
 
 // The changed ranges, neighbouring changed bytes merged into one, with the
 // lines of the records that cover each; bytes inserted in front form a range
-// of their own.
+// of their own. For an executable also the relocations that came and went
+// and what followed its image in the file. Linear in the image size, the
+// number of records and the lines listed.
 TFileChanges CompareImages(const TFileOrigin& origin, const TBinary& image,
                            const std::vector<TPatchInfo>& records);
 

@@ -4,11 +4,28 @@
 
 #include "app/patcher.h"
 #include "image/binary.h"
+#include "image/executable.h"
 #include "platform/atomic_write.h"
 #include "platform/filesystem.h"
 #include "stream/text.h"
 
 namespace velkorn {
+
+namespace {
+
+// The notice at loading said that data follows the image; whoever reads
+// only the outcome of a run (check --strict) learns here that the saved
+// program lacks it. A packed file got no notice (the program unpacked from
+// it ends with its image), and its data is lost all the same.
+std::string DroppedOverlayAdvice(const TBinary& image, const std::string& name) {
+  const TExecutable* const executable = image.AsExecutable();
+  if (!executable || executable->OverlayBytes == 0) return "";
+  return Quoted(name) + ": the " + std::to_string(executable->OverlayBytes) +
+         " bytes after its load image (at file offset " + std::to_string(executable->OverlayOffset) +
+         ") are not kept in the patched file";
+}
+
+}  // namespace
 
 int TPatcher::FinishBinary(bool ended_by_end) {
   const std::string line = std::to_string(ScriptLine());
@@ -18,6 +35,11 @@ int TPatcher::FinishBinary(bool ended_by_end) {
     Statistics(ended_by_end ? "Found end command. Parsing stopped at line " + line + "."
                             : "Patching " + Quoted(io_name) + " ended at line " + line + ".");
     if (toolkit.Confirm("Check for patches that get overwritten by other patches?")) CheckPatches();
+    if (const std::string advice = DroppedOverlayAdvice(*binary, io_name); !advice.empty()) {
+      toolkit.Advise(advice);
+      // A check's reader (a JSON one above all) sees why --strict fails.
+      if (toolkit.ChecksOnly()) HandleIssue(advice, TSeverity::Warning);
+    }
     std::string initial_path = AbsolutePath(HostSeparators(io_url));
     for (;;) {
       toolkit.SetStatusText(win, "Ready to write new " + Quoted(io_name));

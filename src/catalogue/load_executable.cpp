@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/load_executable.h"
 
+#include <algorithm>
+
 #include "image/lzexe.h"
 #include "stream/memory_stream.h"
 
@@ -20,6 +22,15 @@ std::shared_ptr<TExecutable> LoadExecutable(const std::string& path, bool* unpac
     image = TExecutable::LoadFile(path);
   }
   if (buffer) buffer->Close();
+  // What followed the image in the packed file is lost as well: the
+  // unpacked program in the buffer ends with its image.
+  if (from_buffer && image) {
+    const TStreamPtr packed_file = OpenStream(path, TOpenMode::Read);
+    if (const auto packed = packed_file ? TExeHeader::ReadFromFile(packed_file) : nullptr) {
+      image->OverlayOffset = std::int64_t{packed->GetImageStart()} + packed->GetFullImageSize();
+      image->OverlayBytes = std::max<std::int64_t>(packed_file->Size() - image->OverlayOffset, 0);
+    }
+  }
   if (unpacked) *unpacked = from_buffer && image;
   return image;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "image/executable.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "stream/format.h"
@@ -72,7 +73,9 @@ bool TExecutable::LoadFromFile(const TStreamPtr& stream) {
   }
 
   if (stream->Seek(image_start) != image_start || !stream->ReadBlock(data.data(), imagesize)) return false;
-  if (stream->Pos() < stream->Size()) AddNotice(ExtraDataNotice);
+  OverlayOffset = stream->Pos();
+  OverlayBytes = std::max<std::int64_t>(stream->Size() - OverlayOffset, 0);
+  if (OverlayBytes > 0) AddNotice(ExtraDataNotice);
   return true;
 }
 

@@ -37,6 +37,12 @@ class TExecutable : public TBinary {
   TExeHeader Header;
   TSet Relocations;
   bool NoMessage = false;
+  // What followed the load image in the file it was loaded from (an overlay
+  // that the program reads from its own file, or data a linker appended):
+  // Write does not keep it. Its file offset, and 0 bytes when the image
+  // ended the file.
+  std::int64_t OverlayOffset = 0;
+  std::int64_t OverlayBytes = 0;
 
  protected:
   // Overwriting either byte of a relocated word ends that relocation.

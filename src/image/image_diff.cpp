@@ -274,14 +274,14 @@ TImageComparison CompareDataFiles(const TBinary& original, const TBinary& modifi
   return result;
 }
 
-std::vector<TChangedRange> FindChangedRanges(const std::vector<std::uint8_t>& before,
+std::vector<TChangedBytes> FindChangedRanges(const std::vector<std::uint8_t>& before,
                                              const std::vector<std::uint8_t>& after, std::int32_t inserted) {
-  std::vector<TChangedRange> ranges;
+  std::vector<TChangedBytes> ranges;
   const auto size = static_cast<std::int32_t>(after.size());
   const auto old_size = static_cast<std::int32_t>(before.size());
   inserted = std::clamp(inserted, 0, size);
   if (inserted > 0) {
-    TChangedRange range;
+    TChangedBytes range;
     range.after.assign(after.begin(), after.begin() + inserted);
     ranges.push_back(std::move(range));
   }
@@ -297,7 +297,7 @@ std::vector<TChangedRange> FindChangedRanges(const std::vector<std::uint8_t>& be
       ++at;
       continue;
     }
-    TChangedRange range;
+    TChangedBytes range;
     range.offset = at;
     for (; at < end && differs(at); ++at) {
       if (at - inserted < old_size) range.before.push_back(before[static_cast<std::size_t>(at - inserted)]);

@@ -15,7 +15,6 @@
 
 #include "image/binary.h"
 #include "image/executable.h"
-#include "platform/file_report.h"
 
 namespace velkorn {
 
@@ -34,6 +33,14 @@ struct TImagePatch {
   std::vector<std::int32_t> unrelocatedWords;
 };
 
+// One run of neighbouring bytes that differ: the original's bytes (none for
+// bytes inserted in front) and the modified file's.
+struct TChangedBytes {
+  std::int32_t offset = 0;  // in the modified image
+  std::vector<std::uint8_t> before;
+  std::vector<std::uint8_t> after;
+};
+
 struct TImageComparison {
   // Paragraphs to insert in front before the patches apply; 0 for none.
   std::int32_t newParagraphs = 0;
@@ -45,7 +52,7 @@ struct TImageComparison {
   // in front first, then each run of neighbouring bytes whose value is not
   // that of the original byte insertedBytes earlier. Relocated words that an
   // insertion raised count as changed here, though no patch writes them.
-  std::vector<TChangedRange> changes;
+  std::vector<TChangedBytes> changes;
   std::int32_t insertedBytes = 0;
 };
 
@@ -62,7 +69,7 @@ TImageComparison CompareDataFiles(const TBinary& original, const TBinary& modifi
 // The changed ranges as described at TImageComparison::changes, between the
 // bytes an image started with and the bytes it has after `inserted` bytes
 // were put in front.
-std::vector<TChangedRange> FindChangedRanges(const std::vector<std::uint8_t>& before,
+std::vector<TChangedBytes> FindChangedRanges(const std::vector<std::uint8_t>& before,
                                              const std::vector<std::uint8_t>& after, std::int32_t inserted);
 
 }  // namespace velkorn

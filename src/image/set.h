@@ -29,9 +29,9 @@ class TSet {
     return i >= 0 && i < Capacity() ? &data[static_cast<std::uint32_t>(i) >> 5] : nullptr;
   }
   std::int64_t Capacity() const { return static_cast<std::int64_t>(data.size()) * 32; }
-  // The members below `limit`, ascending: one pass over the words, skipping
+  // The members below a limit, ascending: one pass over the words, skipping
   // the empty ones.
-  std::vector<std::int32_t> Members(std::int32_t limit) const;
+  std::vector<std::int32_t> Members(std::int64_t below) const;
 
   std::vector<std::uint32_t> data;
 };

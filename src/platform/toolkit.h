@@ -172,7 +172,7 @@ class TToolkit {
   // What a run changed in each finished file, for front ends that ask:
   // keeping every file's first bytes costs a copy, so it is off by default.
   virtual bool WantsFileChanges() { return false; }
-  virtual void FileFinished(const TFileChanges& changes) { (void)changes; }
+  virtual void FileFinished(TFileChanges changes) { (void)changes; }
 
   // The dispatcher finished a script command: a front end that holds rows
   // back for speed shows them now, so that a reader sees each command's rows

@@ -8,6 +8,8 @@
 
 #include "platform/filesystem.h"
 #include "run/cli_process.h"
+#include "support/lzexe_packer.h"
+#include "support/mz_writer.h"
 #include "support/temp_dir.h"
 
 namespace velkorn::test {
@@ -104,12 +106,12 @@ TEST(VelkornCliChanges, WholeDocumentOfTwoDataFilesAndACheck) {
           "\", \"savedTo\": \"out/old.bin\", \"executable\": false, \"sizeBefore\": 8, \"sizeAfter\": 8, "
           "\"insertedBytes\": 0, \"changes\": [\n"
           "    {\"offset\": 1, \"old\": \"4243\", \"new\": \"7879\", \"lines\": [2, 3]}\n"
-          "  ]},\n"
+          "  ], \"relocationsAdded\": [], \"relocationsRemoved\": [], \"droppedOverlay\": null},\n"
           "  {\"name\": \"new.bin\", \"readFrom\": null, \"savedTo\": \"out/new.bin\", \"executable\": "
           "false, "
           "\"sizeBefore\": 4, \"sizeAfter\": 4, \"insertedBytes\": 0, \"changes\": [\n"
           "    {\"offset\": 2, \"old\": \"00\", \"new\": \"FF\", \"lines\": [6]}\n"
-          "  ]}\n"
+          "  ], \"relocationsAdded\": [], \"relocationsRemoved\": [], \"droppedOverlay\": null}\n"
           "]}\n");
 
   // check records the same changes, with nothing saved.
@@ -251,6 +253,141 @@ TEST(VelkornCliChanges, PathsAreTheSystemsNamesInUtf8) {
                       "\", \"savedTo\": \"caf\xC3\xA9.bin\", \"executable\": false,"),
             std::string::npos)
       << ReadText(folder + "/c.json");
+}
+
+// A word written over a relocated segment value with the bytes it holds
+// changes no byte, yet DOS no longer relocates it: the saved demo prints
+// garbage. The entry names the relocation, at the word's offset in the
+// saved image (1 in the original, behind the 32 inserted bytes), and the
+// segment value that %NEWPARAS no longer raised is no change either.
+TEST(VelkornCliChanges, DemoNamesTheRelocationThatAWordPatchRemoved) {
+  TTempDir dir;
+  std::filesystem::copy(SourceDir + "/examples/demo", dir.File("demo"));
+  std::string script = ReadText(dir.File("demo/demo.pat"));
+  const std::string open = "%EXEFILE DEMO.EXE -1\n";
+  script.insert(script.find(open) + open.size(), "%PATCH $1 $0002W\n");
+  dir.Write("demo/demo.pat", script);
+  const TCliResult result = RunCli({"check", "--changes", "changes.json", "demo.pat"}, dir.File("demo"));
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(ReadText(dir.File("demo/changes.json")),
+            "{\"files\": [\n"
+            "  {\"name\": \"DEMO.EXE\", \"readFrom\": \"" +
+                InJson(NativePath(dir.File("demo/DEMO.EXE"))) +
+                "\", \"savedTo\": null, \"executable\": true, \"sizeBefore\": 96, \"sizeAfter\": 128, "
+                "\"insertedBytes\": 32, \"changes\": [\n"
+                "    {\"offset\": 0, \"old\": \"\", \"new\": "
+                "\"50617463686564206279207468652064656D6F2E000000000000000000000000\", \"lines\": [33]},\n"
+                "    {\"offset\": 75, \"old\": \"7468652056656C6B6F726E206465\", \"new\": "
+                "\"56656C6B6F726E3A207468697320\", \"lines\": [18]},\n"
+                "    {\"offset\": 90, \"old\": \"6F2070726F6772616D2E0D0A24000000000000000000\", \"new\": "
+                "\"6573736167652077617320504154434845442E0D0A24\", \"lines\": [18, 23]}\n"
+                "  ], \"relocationsAdded\": [], \"relocationsRemoved\": [33], \"droppedOverlay\": null}\n"
+                "]}\n");
+}
+
+// Relocations that a word patch ends and one that it makes, and the one
+// that %NEWPARAS drops because it starts on the high byte of another
+// relocated word; all as offsets in the grown image.
+TEST(VelkornCliChanges, RelocationsAddedAndRemovedAreOffsetsOfTheSavedImage) {
+  TTempDir dir;
+  TMzLayout layout;
+  layout.image = PatternImage(64);
+  layout.relocations = {{0x0004, 0}, {0x0008, 0}, {0x0009, 0}, {0x0001, 0x0001}};  // 4, 8, 9 and 0x11
+  dir.Write("GAME.EXE", BuildMz(layout));
+  const std::string script = dir.Write("s.pat",
+                                       "%EXEFILE GAME.EXE 64\n"
+                                       "%PATCH $4 $1111W\n"
+                                       "%PATCH $20 $0001RW\n"
+                                       "%NEWPARAS 1\n"
+                                       "%END\n");
+  const TCliResult result = RunCli({"check", "--changes", "c.json", script}, dir.Path());
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  const std::string document = ReadText(dir.File("c.json"));
+  EXPECT_NE(document.find("\n  ], \"relocationsAdded\": [48], \"relocationsRemoved\": [20, 25], "
+                          "\"droppedOverlay\": null}\n]}\n"),
+            std::string::npos)
+      << document;
+}
+
+// Bytes behind the load image (an overlay the program reads from its own
+// file) are not written back: the entry says where they began in the file
+// read and how many there were, for a packed file those behind the packed
+// image; check --strict fails on them, with the reason on standard error.
+TEST(VelkornCliChanges, DroppedOverlayIsListedAndFailsAStrictCheck) {
+  TMzLayout plain;
+  plain.image = PatternImage(64);
+  TLzexePackLayout packed;
+  packed.image = PatternImage(64);
+  struct TCase {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::size_t overlayBytes;
+  };
+  const TCase cases[] = {
+      {"plain", BuildMz(plain), 46},
+      {"LZEXE-packed", PackLzexe(packed).file, 46},
+      {"without overlay", BuildMz(plain), 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    std::vector<std::uint8_t> file = c.file;
+    file.insert(file.end(), c.overlayBytes, 0x5A);
+    dir.Write("GAME.EXE", file);
+    const std::string script = dir.Write("s.pat", "%EXEFILE GAME.EXE 64\n%PATCH $10 $41\n%END\n");
+    const std::string offset = std::to_string(c.file.size());
+
+    const TCliResult strict = RunCli({"check", "--strict", "--changes", "c.json", script}, dir.Path());
+    const std::string advice =
+        "velkorn-cli: \"GAME.EXE\": the 46 bytes after its load image (at file offset " + offset +
+        ") are not kept in the patched file\n";
+    if (c.overlayBytes > 0) {
+      EXPECT_EQ(strict.status, 1) << strict.out << strict.err;
+      EXPECT_NE(strict.err.find(advice), std::string::npos) << strict.err;
+      // The reason is a warning row of the check as well.
+      EXPECT_NE(strict.out.find("\nwarning: " + advice.substr(std::string("velkorn-cli: ").size())),
+                std::string::npos)
+          << strict.out;
+      EXPECT_NE(ReadText(dir.File("c.json"))
+                    .find("\"droppedOverlay\": {\"fileOffset\": " + offset + ", \"bytes\": 46}}\n]}\n"),
+                std::string::npos)
+          << ReadText(dir.File("c.json"));
+    } else {
+      EXPECT_EQ(strict.status, 0) << strict.out << strict.err;
+      EXPECT_EQ(strict.err.find("not kept"), std::string::npos) << strict.err;
+      EXPECT_NE(ReadText(dir.File("c.json")).find("\"droppedOverlay\": null}\n]}\n"), std::string::npos);
+    }
+    // Without --strict an overlay fails nothing.
+    EXPECT_EQ(RunCli({"check", script}, dir.Path()).status, 0);
+  }
+}
+
+// A document larger than the pieces it is written in: a change of 40,000
+// bytes (80,000 hex digits in one line) and 3,000 changes after it.
+TEST(VelkornCliChanges, LargeDocumentIsWrittenWhole) {
+  TTempDir dir;
+  dir.Write("data.bin", std::vector<std::uint8_t>(70000, 0));
+  dir.Write("block.bin", std::vector<std::uint8_t>(40000, 0xAA));
+  std::string script = "%FILE data.bin 70000\n%PATCHFILE 0 block.bin\n";
+  std::string expected_changes = "    {\"offset\": 0, \"old\": \"" + std::string(80000, '0') +
+                                 "\", \"new\": \"" + std::string(80000, 'A') + "\", \"lines\": [2]}";
+  for (int i = 0; i < 3000; ++i) {
+    const int offset = 50000 + 2 * i;
+    script += "%PATCH " + std::to_string(offset) + " 255\n";
+    expected_changes += ",\n    {\"offset\": " + std::to_string(offset) +
+                        ", \"old\": \"00\", \"new\": \"FF\", \"lines\": [" + std::to_string(3 + i) + "]}";
+  }
+  script += "%END\n";
+  const TCliResult result = RunCli({"check", "--changes", "c.json", dir.Write("s.pat", script)}, dir.Path());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(
+      ReadText(dir.File("c.json")),
+      "{\"files\": [\n  {\"name\": \"data.bin\", \"readFrom\": \"" +
+          InJson(NativePath(dir.File("data.bin"))) +
+          "\", \"savedTo\": null, \"executable\": false, \"sizeBefore\": 70000, \"sizeAfter\": 70000, "
+          "\"insertedBytes\": 0, \"changes\": [\n" +
+          expected_changes +
+          "\n  ], \"relocationsAdded\": [], \"relocationsRemoved\": [], \"droppedOverlay\": null}\n]}\n");
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(VelkornCliDiff, FindsTheChangesThatChangesReports) {
                                         ""},
                                        *catalogue);
     std::vector<TChange> found;
-    for (const TChangedRange& range : diff.changes)
+    for (const TChangedBytes& range : diff.changes)
       found.push_back({range.offset, Hex(range.before), Hex(range.after)});
     EXPECT_EQ(found, reported) << document;
     EXPECT_EQ(diff.insertedBytes, std::stoi(inserted[1])) << document;

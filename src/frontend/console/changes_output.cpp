@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -60,9 +61,12 @@ std::string ChangesRefusalBeforeRun(const std::string& path, const std::string& 
 }
 
 bool WriteChangesDocument(const std::string& path, const TConsoleToolkit& toolkit) {
-  const std::string document = FormatChanges(toolkit.FinishedFiles());
+  // The document is handed on in pieces as it is made: a run of 200,000
+  // patches has as many changes.
   if (path == ChangesToStandardOutput) {
-    std::fwrite(document.data(), 1, document.size(), stdout);
+    StreamChanges(toolkit.FinishedFiles(), [](std::string_view piece) {
+      return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    });
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
     std::fprintf(stderr, "velkorn-cli: cannot write the --changes document to standard output: %s\n",
                  std::strerror(errno));
@@ -76,7 +80,11 @@ bool WriteChangesDocument(const std::string& path, const TConsoleToolkit& toolki
     std::fprintf(stderr, "velkorn-cli: %s\n", refusal.c_str());
     return false;
   }
-  const TWriteResult result = WriteFileAtomically(path, document);
+  const TWriteResult result = WriteFileAtomically(path, [&toolkit](const TStreamPtr& output) {
+    return StreamChanges(toolkit.FinishedFiles(), [&output](std::string_view piece) {
+      return output->WriteBlock(piece.data(), static_cast<std::int64_t>(piece.size()));
+    });
+  });
   if (result) return true;
   std::fprintf(stderr, "velkorn-cli: cannot write %s: %s\n", Quoted(path).c_str(),
                result.reason.empty() ? "the write failed" : result.reason.c_str());

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/windowless_toolkit.h"
@@ -57,7 +58,7 @@ class TConsoleToolkit final : public TWindowlessToolkit {
   void ScriptNote(TGadget listbox, const std::string& text) override;
   bool ChecksOnly() override { return options.writes == TWritePolicy::Never; }
   bool WantsFileChanges() override { return options.recordChanges; }
-  void FileFinished(const TFileChanges& changes) override { finishedFiles.push_back(changes); }
+  void FileFinished(TFileChanges changes) override { finishedFiles.push_back(std::move(changes)); }
   void CommandDone() override;
 
   int ErrorRows() const { return errorRows; }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/entry.h"
@@ -100,9 +101,10 @@ constexpr const char* CheckUsage =
     "are answered by --open, or on a terminal.\n"
     "\n"
     "Options:\n"
-    "      --strict         count warnings as errors: a warning row, or a %VERSION\n"
-    "                       that names no release of the extension (also a warning\n"
-    "                       row here), fails the check\n"
+    "      --strict         count warnings as errors: a warning row, a %VERSION that\n"
+    "                       names no release of the extension (also a warning row\n"
+    "                       here), or data after an executable's load image that a\n"
+    "                       save drops fails the check\n"
     "      --open PATH      answer the next open-file requester (repeatable)\n"
     "      --changes FILE   write what the run would change to FILE, as JSON (\"-\":\n"
     "                       to standard output, the rows to standard error)\n"
