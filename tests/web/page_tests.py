@@ -516,6 +516,8 @@ class MakeScriptTest(PageCase):
         return self.made(original, modified)
 
     def test_the_demos_script_is_velkorn_cli_diffs_and_patches_the_original_into_the_modified_file(self):
+        self.browser.network_requests()  # what loading asked for
+        served = len(self.server.requests)
         self.choose_mode("make")
         self.assertTrue(self.browser.script("return location.hash") == "#make")
         status, state, rows, script = self.pick(self.original, self.modified)
@@ -526,6 +528,8 @@ class MakeScriptTest(PageCase):
         self.assertEqual(self.text("made-download"), "Download DEMO.pat")
         self.element("made-download").click()
         self.assertEqual(self.downloaded("DEMO.pat"), native_script.encode("latin-1"))
+        self.assertEqual(self.browser.network_requests(), [])
+        self.assertEqual(self.server.requests[served:], [])
         # Back to patching, from the keyboard; the downloaded script run on
         # the original saves the modified file.
         self.element("mode-make").send_keys(Keys.ARROW_LEFT)
@@ -576,6 +580,46 @@ class MakeScriptTest(PageCase):
         self.run_script([("Check for patches", Keys.ENTER), ("Save patched file", Keys.ENTER)])
         self.assertEqual(self.downloaded("DEMO.EXE"), self.patched)
         self.assertEqual(self.browser.script("return document.documentElement.dataset.exitStatus"), "0")
+
+    def drop(self, target, files):
+        """Drops files ([(name, bytes)]) on the element of that id, or on the
+        page's body, as a drag from the desktop hands them over."""
+        self.browser.script(
+            "const carried = new DataTransfer();"
+            "for (const [name, data] of arguments[1])"
+            "  carried.items.add(new File([Uint8Array.from(atob(data), c => c.charCodeAt(0))], name));"
+            "const target = arguments[0] ? document.getElementById(arguments[0]) : document.body;"
+            "target.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true, cancelable: true}));",
+            target,
+            [[name, base64.b64encode(data).decode()] for name, data in files],
+        )
+
+    def test_files_dropped_on_the_page_fill_the_empty_slots_and_a_slot_takes_what_is_dropped_on_it(self):
+        self.choose_mode("make")
+        self.drop(None, [("DEMO.EXE", self.demo), ("EDITED.EXE", self.patched)])
+        status, state, _, _ = self.made(self.original, self.modified)
+        self.assertEqual((status, state), (0, "This script makes the modified file."))
+        self.assertEqual(self.text("made-download"), "Download DEMO.pat")
+        # A file dropped on Modified replaces the file there.
+        self.drop("slot-modified", [("DEMO.EXE", self.demo)])
+        status, state, _, script = self.made(self.original, self.original)
+        self.assertEqual((status, state), (0, "The files do not differ: this script patches nothing."))
+        self.assertNotIn("%PATCH", script)
+        self.drop(None, [("MORE.EXE", self.patched)])
+        self.drop("slot-original", [("A.EXE", self.demo), ("B.EXE", self.demo)])
+        self.browser.wait(lambda: len(self.make_notices()) == 2)
+        self.assertEqual(
+            self.make_notices(),
+            [
+                'ERROR: "MORE.EXE" was not taken: drop it on Original or on Modified to replace the file there',
+                'ERROR: "A.EXE", "B.EXE" were not taken: drop one file on Original and one on Modified',
+            ],
+        )
+
+    def make_notices(self):
+        return self.browser.script(
+            "return [...document.querySelectorAll('#make-notices li')].map(li => li.textContent)"
+        )
 
     def test_what_the_language_cannot_say_is_shown_and_a_refusal_gives_no_script(self):
         os.makedirs(os.path.join(self.work, "data", "edited"))
@@ -645,8 +689,10 @@ class LookTest(unittest.TestCase):
         browser = Browser(width=width, height=900, dark=dark)
         try:
             browser.open(server.url)
-            scroll_width = browser.script("return document.documentElement.scrollWidth")
-            self.assertLessEqual(scroll_width, width, "no sideways scrolling")
+            for mode in ("patch", "make"):
+                browser.driver.find_element(By.ID, f"mode-{mode}").click()
+                scroll_width = browser.script("return document.documentElement.scrollWidth")
+                self.assertLessEqual(scroll_width, width, f"no sideways scrolling ({mode})")
             background = browser.script("return getComputedStyle(document.body).backgroundColor")
             level = sum(int(part) for part in background[background.index("(") + 1 : -1].split(",")[:3]) / 3
             self.assertEqual(level < 128, dark, background)

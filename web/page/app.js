@@ -554,7 +554,8 @@ function wireModes() {
 async function patchWith({ original, name, script }) {
   const files = [];
   const present = state.files.get(original.path);
-  const same = present && present.data.length === original.data.length && present.data.every((byte, at) => byte === original.data[at]);
+  const same =
+    present?.data.length === original.data.length && present.data.every((byte, at) => byte === original.data[at]);
   if (!same) files.push({ path: original.path, data: original.data });
   files.push({ path: name, data: new TextEncoder().encode(script) });
   await putFiles(files);

@@ -114,7 +114,8 @@ export class MakeMode {
       this.catalogue = catalogue;
       for (const which of Slots) {
         const file = this.slots[which];
-        if (file?.described) this.put(which, { name: file.name, data: file.data, path: file.fromGame ? file.path : "" });
+        if (!file?.described) continue;
+        this.put(which, { name: file.name, data: file.data, path: file.fromGame ? file.path : "" });
       }
     }
     const paths = [...this.page.files().keys()].sort();
@@ -210,19 +211,17 @@ export class MakeMode {
         line.textContent = "Drop it here.";
         continue;
       }
-      const part = (text, className) => {
-        const span = document.createElement("span");
-        span.textContent = text;
+      const part = (content, className = "") => {
+        const span = document.createElement(className === "name" ? "strong" : "span");
+        span.textContent = content;
         if (className) span.className = className;
         return span;
       };
-      const name = document.createElement("strong");
-      name.textContent = file.name;
       const crc = file.described ? `, CRC-32 ${crcText(file.described.crc32)}` : "";
       const from = file.fromGame ? `, of the game's files (${file.path})` : "";
       line.textContent = "";
       line.append(
-        part("").appendChild(name).parentNode,
+        part(file.name, "name"),
         part(describedText(file.described)),
         part(`${sizeText(file.data.length)}${crc}${from}`, "facts"),
       );
@@ -234,7 +233,8 @@ export class MakeMode {
   // compared as an executable (the modified file is one too).
   releaseChoices() {
     const releases = this.slots.original?.described?.identity?.releases ?? [];
-    const bothPrograms = Boolean(this.slots.original?.described?.executable && this.slots.modified?.described?.executable);
+    const program = (which) => Boolean(this.slots[which]?.described?.executable);
+    const bothPrograms = program("original") && program("modified");
     const choices = bothPrograms && releases.length > 1 ? releases : [];
     const same = JSON.stringify(choices) === JSON.stringify(this.releases);
     this.releases = choices;
@@ -245,7 +245,8 @@ export class MakeMode {
     choices.forEach((release, at) => {
       const option = document.createElement("option");
       option.value = String(at);
-      option.textContent = `${releaseText(release.extension, release.version, "")} (%EXT ${release.extension}, %VERSION ${release.version})`;
+      const { extension, version } = release;
+      option.textContent = `${releaseText(extension, version, "")} (%EXT ${extension}, %VERSION ${version})`;
       select.append(option);
     });
     // Until the user picks one, the diff takes the first and says so.
@@ -331,7 +332,10 @@ export class MakeMode {
       const shown = shownScript(made.script ?? "");
       area.value = shown.text;
       if (shown.shownLines < shown.lines) {
-        cut.textContent = `The script has ${shown.lines.toLocaleString("en-US")} lines; the first ${shown.shownLines.toLocaleString("en-US")} are shown here, and the download holds all of them.`;
+        const count = (number) => number.toLocaleString("en-US");
+        cut.textContent =
+          `The script has ${count(shown.lines)} lines; the first ${count(shown.shownLines)} are shown here, ` +
+          "and the download holds all of them.";
         cut.hidden = false;
       }
     }

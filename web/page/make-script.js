@@ -33,11 +33,16 @@ export function madeOutcome(made) {
   if (made.exitStatus === 1) {
     const count = (made.limitations ?? []).length;
     return {
-      state: `This script does not make everything: no command can make ${differences(count)} (below). It makes all the others.`,
+      state:
+        `This script does not make everything: no command can make ${differences(count)} (below). ` +
+        "It makes all the others.",
       rows,
     };
   }
-  return { state: made.identical ? "The files do not differ: this script patches nothing." : "This script makes the modified file.", rows };
+  const state = made.identical
+    ? "The files do not differ: this script patches nothing."
+    : "This script makes the modified file.";
+  return { state, rows };
 }
 
 // The first lines of a script that fit in mostCharacters, for the text box

@@ -29,7 +29,8 @@ export const Texts = {
   tooLargeToCompare: (name) => `ERROR: "${name}" was not taken: it is larger than a patch run opens (64 MB)`,
   makeStopped: "NOTE: making the script was stopped",
   madeAdded: (script, original) => `NOTE: "${script}" was added beside "${original}": Run patches the original with it`,
-  catalogueMerged: 'NOTE: the releases come from the built-in catalogue with "patcher.ini" of the game\'s files merged over it',
+  catalogueMerged:
+    'NOTE: the releases come from the built-in catalogue with "patcher.ini" of the game\'s files merged over it',
 };
 
 // Game names for the list of found files, by catalogue extension.
