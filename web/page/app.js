@@ -622,6 +622,7 @@ async function start() {
   wireEditor();
   wireModes();
   if (location.hash === "#make") setMode("make");
+  window.addEventListener("hashchange", () => setMode(location.hash === "#make" ? "make" : "patch"));
   loadIconStrip(new URL("../icons.png", import.meta.url)).catch(() => {});
   state.coreReady = core.call({ op: "open" });
   const offline = registerServiceWorker();

@@ -128,7 +128,7 @@ export class MakeMode {
         element.textContent = text;
         select.append(element);
       };
-      option("", "(or one of the game's files)");
+      option("", "From the game's files…");
       for (const path of paths) option(path, path);
       select.hidden = paths.length === 0;
     }
