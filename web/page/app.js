@@ -7,6 +7,7 @@
 import { Answers, runAsking } from "./answers.js";
 import { MostBytes, droppedItems, isZipName, pickedItems, placeItem, placeZipEntries } from "./collect.js";
 import { crcText } from "./crc32.js";
+import { addOption } from "./elements.js";
 import { loadIconStrip } from "./icons.js";
 import { LogView, logText } from "./log-view.js";
 import { MakeMode } from "./make-mode.js";
@@ -226,12 +227,7 @@ function showScripts(paths) {
   const scripts = paths.filter((path) => state.files.get(path).described?.script);
   const before = select.value;
   select.textContent = "";
-  const option = (value, text) => {
-    const element = document.createElement("option");
-    element.value = value;
-    element.textContent = text;
-    select.append(element);
-  };
+  const option = (value, text) => addOption(select, value, text);
   if (scripts.length === 0) option("", "(drop a script)");
   else if (scripts.length > 1) option("", `(pick one of ${scripts.length} scripts)`);
   for (const path of scripts) option(path, path);
@@ -549,21 +545,24 @@ function wireModes() {
   }
 }
 
-// The original and a script made from it go into the game's files, and
-// the page turns to patching with that script.
+// The original and a script made from it go into the game's files, the
+// script beside the original (where the script's %EXT or %EXEFILE looks),
+// and the page turns to patching with that script.
 async function patchWith({ original, name, script }) {
   const files = [];
   const present = state.files.get(original.path);
   const same =
     present?.data.length === original.data.length && present.data.every((byte, at) => byte === original.data[at]);
   if (!same) files.push({ path: original.path, data: original.data });
-  files.push({ path: name, data: new TextEncoder().encode(script) });
+  const folder = folderOf(original.path);
+  const scriptPath = folder ? `${folder}/${name}` : name;
+  files.push({ path: scriptPath, data: new TextEncoder().encode(script) });
   await putFiles(files);
   setMode("patch");
-  $("script-choice").value = name;
+  $("script-choice").value = scriptPath;
   updateRunButton();
   showScriptText();
-  say(Texts.madeAdded(name, original.path));
+  say(Texts.madeAdded(scriptPath, original.path));
   $("run-button").focus();
 }
 

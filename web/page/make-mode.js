@@ -6,6 +6,7 @@
 // taken from those.
 
 import { crcText } from "./crc32.js";
+import { addOption } from "./elements.js";
 import { madeOutcome, scriptFileName, shownScript } from "./make-script.js";
 import { baseName } from "./paths.js";
 import { Texts, describedText, releaseText, sizeText } from "./texts.js";
@@ -122,14 +123,8 @@ export class MakeMode {
     for (const which of Slots) {
       const select = this.$(`${which}-from`);
       select.textContent = "";
-      const option = (value, text) => {
-        const element = document.createElement("option");
-        element.value = value;
-        element.textContent = text;
-        select.append(element);
-      };
-      option("", "From the game's files…");
-      for (const path of paths) option(path, path);
+      addOption(select, "", "From the game's files…");
+      for (const path of paths) addOption(select, path, path);
       select.hidden = paths.length === 0;
     }
   }
@@ -242,12 +237,8 @@ export class MakeMode {
     if (same) return;
     const select = this.$("release-choice");
     select.textContent = "";
-    choices.forEach((release, at) => {
-      const option = document.createElement("option");
-      option.value = String(at);
-      const { extension, version } = release;
-      option.textContent = `${releaseText(extension, version, "")} (%EXT ${extension}, %VERSION ${version})`;
-      select.append(option);
+    choices.forEach(({ extension, version }, at) => {
+      addOption(select, String(at), `${releaseText(extension, version, "")} (%EXT ${extension}, %VERSION ${version})`);
     });
     // Until the user picks one, the diff takes the first and says so.
     select.dataset.picked = "";
