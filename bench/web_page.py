@@ -13,6 +13,9 @@ native velkorn-cli side by side (`make bench-web`).
                the browser's cache, as on a visit after the first)
   page ready   the same for index.html: the core open in the page's worker
   demo run     velkorn.run() of the bundled demo, warm (after one run)
+  demo diff    velkorn.diff() of the demo's original and its patched output
+               (what "Make a script" calls), warm, against the whole process
+               of velkorn-cli diff on the same two files
   25,000 lines velkorn.run() of a 25,000-line %PATCH script on a %MAKEFILE
                image (overlap check, saved), warm, against velkorn-cli's
                whole process on the same folder (--json --overlap-check -o),
@@ -67,6 +70,17 @@ window.timeRuns = async (names, script, answers, count) => {
   return { times, rows: first.rows, saved: first.saved.map((f) => [f.path, Array.from(f.data)]),
            exitStatus: first.exitStatus };
 };
+window.timeDiffs = async (original, modified, count) => {
+  const [first, second] = await files([original, modified]);
+  const made = await velkorn.diff({ original: first, modified: second });
+  const times = [];
+  for (let n = 0; n < count; ++n) {
+    const start = performance.now();
+    await velkorn.diff({ original: first, modified: second });
+    times.push(performance.now() - start);
+  }
+  return { times, script: made.script, exitStatus: made.exitStatus };
+};
 window.benchDone = true;
 """
 
@@ -112,6 +126,18 @@ def native_once(cli, folder, script):
         shutil.rmtree(out)
 
 
+def native_diff_once(cli, folder, original, modified):
+    start = time.perf_counter()
+    done = subprocess.run(
+        [cli, "diff", original, modified],
+        cwd=folder,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.DEVNULL,
+        stdin=subprocess.DEVNULL,
+    )
+    return (time.perf_counter() - start) * 1000, done.stdout.decode("latin-1"), done.returncode
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5)
@@ -137,6 +163,11 @@ def main():
             shutil.copy(os.path.join(TOP, "examples", "demo", name), bench)
         with open(os.path.join(bench, "lines.pat"), "w", encoding="ascii") as handle:
             handle.write(patch_script(25_000))
+        # The demo's patched output, for the diff.
+        _, _, _, demo_saved = native_once(options.cli, bench, "demo.pat")
+        os.makedirs(os.path.join(bench, "patched"))
+        with open(os.path.join(bench, "patched", "DEMO.EXE"), "wb") as handle:
+            handle.write(demo_saved["DEMO.EXE"])
 
         server = SiteServer(site)
         browser = Browser()
@@ -155,6 +186,13 @@ def main():
             demo = browser.script(
                 "return timeRuns(['DEMO.EXE', 'demo.pat'], 'demo.pat', arguments[0], arguments[1])", answers, runs
             )
+            diffs = browser.script("return timeDiffs('DEMO.EXE', 'patched/DEMO.EXE', arguments[0])", runs)
+            native_diffs = []
+            for _ in range(runs):
+                elapsed, script, status = native_diff_once(options.cli, bench, "DEMO.EXE", "patched/DEMO.EXE")
+                if (script, status) != (diffs["script"], diffs["exitStatus"]):
+                    sys.exit("web_page.py: the page's diff of the demo differs from velkorn-cli diff's")
+                native_diffs.append(elapsed)
             page_lines, native_lines = [], []
             checked = False
             for _ in range(runs):
@@ -184,6 +222,8 @@ def main():
     ready_ms = statistics.median(ready)
     page_ready_ms = statistics.median(page_ready)
     demo_ms = statistics.median(demo["times"])
+    diff_ms = statistics.median(diffs["times"])
+    native_diff_ms = statistics.median(native_diffs)
     page_ms = statistics.median(page_lines)
     native_ms = statistics.median(native_lines)
     largest = sorted(sizes.items(), key=lambda item: -item[1])[:3]
@@ -192,6 +232,11 @@ def main():
         ("openVelkorn() resolved after navigation", f"{ready_ms:.0f} ms", "< 500 ms"),
         ("index.html: the core ready in the page's worker", f"{page_ready_ms:.0f} ms", ""),
         ("Demo run, warm", f"{demo_ms:.1f} ms", "< 50 ms"),
+        (
+            "Demo diff (Make a script), warm",
+            f"{diff_ms:.1f} ms (velkorn-cli diff's process {native_diff_ms:.1f} ms)",
+            "",
+        ),
         (
             "25,000-line %PATCH run, warm",
             f"{page_ms:.1f} ms = {page_ms / native_ms:.2f} x velkorn-cli's process ({native_ms:.1f} ms)",

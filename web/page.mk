@@ -43,10 +43,12 @@ web-page-checks:
 	$(WEB_PYTHON) tests/web/page_tests.py $(WEB_SITE) $(BUILD)/velkorn-cli
 
 # docs/screenshot-web.png (1280 px wide) and docs/screenshot-web-360.png (a
-# phone's width, the whole page), after a run of the demo.
+# phone's width, the whole page), after a run of the demo, and
+# docs/screenshot-web-make.png, the demo's script in "Make a script".
 screenshot-web: web
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(WEB_BROWSER_PACKAGES)"
-	$(WEB_PYTHON) tests/web/screenshot.py $(WEB_SITE) docs/screenshot-web.png docs/screenshot-web-360.png
+	$(WEB_PYTHON) tests/web/screenshot.py $(WEB_SITE) docs/screenshot-web.png docs/screenshot-web-360.png \
+	  docs/screenshot-web-make.png
 
 # The page's figures for the README: transfer size, start-up, run times
 # against the native velkorn-cli, side by side.

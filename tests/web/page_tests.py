@@ -60,6 +60,35 @@ def native_run(folder, script, *options):
         shutil.rmtree(work)
 
 
+def native_diff(original, modified, *options):
+    """velkorn-cli diff ORIGINAL MODIFIED, started in the original's folder
+    (so its patcher.ini is merged, and the original is named by its name as
+    the page names it): (script, exit status, standard error's lines)."""
+    folder = os.path.dirname(original)
+    done = subprocess.run(
+        [CLI, "diff", *options, os.path.basename(original), os.path.relpath(modified, folder)],
+        cwd=folder,
+        capture_output=True,
+        stdin=subprocess.DEVNULL,
+    )
+    return done.stdout.decode("latin-1"), done.returncode, done.stderr.decode().splitlines()
+
+
+def made_rows(messages, status):
+    """What the page lists beside a made script, from velkorn-cli diff's
+    standard error: its notes, what no command can do, or why there is none."""
+    rows = []
+    for line in messages:
+        text = line.removeprefix("velkorn-cli diff: ")
+        if status == 2:
+            rows.append("ERROR: " + text)
+        elif text.startswith("not in the script"):
+            rows.append("WARNING: " + text)
+        else:
+            rows.append("NOTE: " + text)
+    return rows
+
+
 def zip_bytes(entries):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
@@ -68,7 +97,9 @@ def zip_bytes(entries):
     return buffer.getvalue()
 
 
-class PageTest(unittest.TestCase):
+class PageCase(unittest.TestCase):
+    """A visit of the page, and what a user does there."""
+
     def setUp(self):
         self.server = SiteServer(SITE)
         self.browser = Browser()
@@ -154,8 +185,8 @@ class PageTest(unittest.TestCase):
         with open(path, "rb") as handle:
             return handle.read()
 
-    # --- the tests ------------------------------------------------------------
 
+class PageTest(PageCase):
     def test_demo_folder_gives_the_linux_programs_rows_and_bytes(self):
         self.add_folder(DEMO, 2)
         self.assertEqual(sorted(self.found_paths()), ["DEMO.EXE", "demo.pat"])
@@ -441,6 +472,177 @@ class PageTest(unittest.TestCase):
         self.assertEqual(unnamed, [])
 
 
+class MakeScriptTest(PageCase):
+    """The page's other mode: a script made from an original and a modified file."""
+
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(DEMO, "DEMO.EXE"), "rb") as handle:
+            self.demo = handle.read()
+        _, _, saved = native_run(DEMO, "demo.pat", "--overlap-check")
+        self.patched = saved["DEMO.EXE"]  # %NEWPARAS grew it
+        self.original = self.write("DEMO.EXE", self.demo)
+        os.mkdir(os.path.join(self.work, "modified"))
+        self.modified = self.write("modified/DEMO.EXE", self.patched)
+
+    def choose_mode(self, mode):
+        self.element(f"mode-{mode}").click()
+        self.assertFalse(self.browser.script(f"return document.getElementById('{mode}-mode').hidden"))
+
+    def made(self, original, modified, release=None):
+        """Waits for the script of the two files (paths), with the release
+        chosen when one is given: (exit status, state, rows beside it, script)."""
+        crcs = []
+        for path in (original, modified):
+            with open(path, "rb") as handle:
+                crcs.append(zlib.crc32(handle.read()))
+        self.browser.wait(
+            lambda: (self.browser.script("return window.velkornPage.made()") or {}).get("of") == crcs
+            and (release is None or f"\n%VERSION {release}\n" in self.element("made-script").get_attribute("value"))
+        )
+        rows = self.browser.script(
+            "return [...document.querySelectorAll('#made-notes li')].map(li => li.textContent)"
+        )
+        return (
+            int(self.browser.script("return document.documentElement.dataset.madeStatus")),
+            self.text("made-state"),
+            rows,
+            self.element("made-script").get_attribute("value"),
+        )
+
+    def pick(self, original, modified):
+        self.element("original-input").send_keys(original)
+        self.element("modified-input").send_keys(modified)
+        return self.made(original, modified)
+
+    def test_the_demos_script_is_velkorn_cli_diffs_and_patches_the_original_into_the_modified_file(self):
+        self.browser.network_requests()  # what loading asked for
+        served = len(self.server.requests)
+        self.choose_mode("make")
+        self.assertTrue(self.browser.script("return location.hash") == "#make")
+        status, state, rows, script = self.pick(self.original, self.modified)
+        native_script, native_status, native_messages = native_diff(self.original, self.modified)
+        self.assertEqual((status, script), (native_status, native_script))
+        self.assertEqual((state, rows), ("This script makes the modified file.", made_rows(native_messages, 0)))
+        self.assertIn("%NEWPARAS 2\n", script)
+        self.assertEqual(self.text("made-download"), "Download DEMO.pat")
+        self.element("made-download").click()
+        self.assertEqual(self.downloaded("DEMO.pat"), native_script.encode("latin-1"))
+        self.assertEqual(self.browser.network_requests(), [])
+        self.assertEqual(self.server.requests[served:], [])
+        # Back to patching, from the keyboard; the downloaded script run on
+        # the original saves the modified file.
+        self.element("mode-make").send_keys(Keys.ARROW_LEFT)
+        self.assertEqual(self.browser.script("return document.activeElement.id"), "mode-patch")
+        self.assertTrue(self.browser.script("return document.getElementById('make-mode').hidden"))
+        self.add_files(self.original, os.path.join(self.browser.downloads, "DEMO.pat"))
+        self.assertEqual(sorted(self.found_paths()), ["DEMO.EXE", "DEMO.pat"])
+        self.run_script([("Check for patches", Keys.ENTER), ('Save patched file "DEMO.EXE" as...', Keys.ENTER)])
+        self.assertEqual(self.downloaded("DEMO.EXE"), self.patched)
+        self.assertEqual(self.browser.script("return document.documentElement.dataset.exitStatus"), "0")
+        self.assertNotIn(1, [severity for severity, _ in self.log_rows()])
+
+    def test_the_game_files_give_the_original_and_its_catalogue_and_a_release_is_chosen(self):
+        # Two games of the catalogue have a release of the demo's size.
+        catalogue = (
+            "[DMO]\nexefile = DEMO.EXE\nknown versions = 1\nversion[0] = 1.0\n[DMO::1.0]\nexesize = 96\n"
+            "[DMX]\nexefile = DEMO*.EXE\nknown versions = 1\nversion[0] = 2.0\n[DMX::2.0]\nexesize = 96\n"
+        )
+        self.write("patcher.ini", catalogue.encode())
+        self.add_files(self.original, os.path.join(self.work, "patcher.ini"))
+        self.choose_mode("make")
+        self.assertEqual(
+            self.element("original-file").text,
+            "DEMO.EXE\nDMO v1.0; DMX v2.0 (image 96 bytes)\n128 bytes, CRC-32 9E1EA2ED, of the game's files (DEMO.EXE)",
+        )
+        self.element("modified-input").send_keys(self.modified)
+        status, _, rows, script = self.made(self.original, self.modified)
+        native_script, native_status, native_messages = native_diff(self.original, self.modified)
+        self.assertEqual((status, script), (native_status, native_script))
+        self.assertIn("\n%EXT DMO\n%VERSION 1.0\n", script)
+        self.assertEqual(rows, made_rows(native_messages, 0) + [
+            'NOTE: the releases come from the built-in catalogue with "patcher.ini" of the game\'s files merged over it'
+        ])
+        choices = self.browser.script(
+            "return [...document.querySelectorAll('#release-choice option')].map(o => o.textContent)"
+        )
+        self.assertEqual(choices, ["DMO v1.0 (%EXT DMO, %VERSION 1.0)", "DMX v2.0 (%EXT DMX, %VERSION 2.0)"])
+        self.element("release-choice").send_keys(Keys.ARROW_DOWN)
+        status, _, rows, script = self.made(self.original, self.modified, release="2.0")
+        native_script, native_status, _ = native_diff(self.original, self.modified, "--ext", "DMX", "--version", "2.0")
+        self.assertEqual((status, script), (native_status, native_script))
+        self.assertIn("\n%EXT DMX\n%VERSION 2.0\n", script)
+        # One click patches the original with it, in the other mode.
+        self.element("made-try").click()
+        self.assertFalse(self.browser.script("return document.getElementById('patch-mode').hidden"))
+        self.assertEqual(sorted(self.found_paths()), ["DEMO.EXE", "DEMO.pat", "patcher.ini"])
+        self.assertEqual(self.element("script-choice").get_attribute("value"), "DEMO.pat")
+        self.run_script([("Check for patches", Keys.ENTER), ("Save patched file", Keys.ENTER)])
+        self.assertEqual(self.downloaded("DEMO.EXE"), self.patched)
+        self.assertEqual(self.browser.script("return document.documentElement.dataset.exitStatus"), "0")
+
+    def drop(self, target, files):
+        """Drops files ([(name, bytes)]) on the element of that id, or on the
+        page's body, as a drag from the desktop hands them over."""
+        self.browser.script(
+            "const carried = new DataTransfer();"
+            "for (const [name, data] of arguments[1])"
+            "  carried.items.add(new File([Uint8Array.from(atob(data), c => c.charCodeAt(0))], name));"
+            "const target = arguments[0] ? document.getElementById(arguments[0]) : document.body;"
+            "target.dispatchEvent(new DragEvent('drop', {dataTransfer: carried, bubbles: true, cancelable: true}));",
+            target,
+            [[name, base64.b64encode(data).decode()] for name, data in files],
+        )
+
+    def test_files_dropped_on_the_page_fill_the_empty_slots_and_a_slot_takes_what_is_dropped_on_it(self):
+        self.choose_mode("make")
+        self.drop(None, [("DEMO.EXE", self.demo), ("EDITED.EXE", self.patched)])
+        status, state, _, _ = self.made(self.original, self.modified)
+        self.assertEqual((status, state), (0, "This script makes the modified file."))
+        self.assertEqual(self.text("made-download"), "Download DEMO.pat")
+        # A file dropped on Modified replaces the file there.
+        self.drop("slot-modified", [("DEMO.EXE", self.demo)])
+        status, state, _, script = self.made(self.original, self.original)
+        self.assertEqual((status, state), (0, "The files do not differ: this script patches nothing."))
+        self.assertNotIn("%PATCH", script)
+        self.drop(None, [("MORE.EXE", self.patched)])
+        self.drop("slot-original", [("A.EXE", self.demo), ("B.EXE", self.demo)])
+        self.browser.wait(lambda: len(self.make_notices()) == 2)
+        self.assertEqual(
+            self.make_notices(),
+            [
+                'ERROR: "MORE.EXE" was not taken: drop it on Original or on Modified to replace the file there',
+                'ERROR: "A.EXE", "B.EXE" were not taken: drop one file on Original and one on Modified',
+            ],
+        )
+
+    def make_notices(self):
+        return self.browser.script(
+            "return [...document.querySelectorAll('#make-notices li')].map(li => li.textContent)"
+        )
+
+    def test_what_the_language_cannot_say_is_shown_and_a_refusal_gives_no_script(self):
+        os.makedirs(os.path.join(self.work, "data", "edited"))
+        cases = [
+            # name, original, modified, exit status, state
+            ("a data file of another length", b"ABCDEFGHIJ", b"ABCdEFGHIJKL", 1,
+             "This script does not make everything: no command can make one difference (below). "
+             "It makes all the others."),
+            ("an empty original", b"", b"ABCdEFGHIJ", 2, "No script was made."),
+        ]
+        self.choose_mode("make")
+        for name, original, modified, expected_status, expected_state in cases:
+            with self.subTest(name):
+                original_path = self.write("data/DATA.BIN", original)
+                modified_path = self.write("data/edited/DATA.BIN", modified)
+                status, state, rows, script = self.pick(original_path, modified_path)
+                native_script, native_status, native_messages = native_diff(original_path, modified_path)
+                self.assertEqual((status, state), (expected_status, expected_state))
+                self.assertEqual((status, script), (native_status, native_script))
+                self.assertEqual(rows, made_rows(native_messages, status))
+                self.assertEqual(self.element("made-download").is_enabled(), status != 2)
+
+
 class PreloadTest(unittest.TestCase):
     """index.html?mod=PATH, from a copy of the site that holds a mod."""
 
@@ -487,8 +689,10 @@ class LookTest(unittest.TestCase):
         browser = Browser(width=width, height=900, dark=dark)
         try:
             browser.open(server.url)
-            scroll_width = browser.script("return document.documentElement.scrollWidth")
-            self.assertLessEqual(scroll_width, width, "no sideways scrolling")
+            for mode in ("patch", "make"):
+                browser.driver.find_element(By.ID, f"mode-{mode}").click()
+                scroll_width = browser.script("return document.documentElement.scrollWidth")
+                self.assertLessEqual(scroll_width, width, f"no sideways scrolling ({mode})")
             background = browser.script("return getComputedStyle(document.body).backgroundColor")
             level = sum(int(part) for part in background[background.index("(") + 1 : -1].split(",")[:3]) / 3
             self.assertEqual(level < 128, dark, background)

@@ -2,13 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Pictures of the page after a run of the bundled demo whose patched file
 was saved, for the README (`make screenshot-web`): one of a desktop browser
-window, one of the whole page 360 pixels wide, as on a phone.
+window, one of the whole page 360 pixels wide, as on a phone; and one of
+"Make a script" with the demo's script, made from its original and its
+patched output.
 
-Usage: tests/web/screenshot.py SITE WIDE.png NARROW.png
+Usage: tests/web/screenshot.py SITE WIDE.png NARROW.png MAKE.png
 """
 
 import os
 import sys
+import tempfile
 
 from selenium.webdriver.common.by import By
 
@@ -34,12 +37,28 @@ def demo_run(browser):
     browser.script("document.activeElement.blur()")
 
 
-def picture(site, width, height, path, whole_page):
+def demo_script(browser):
+    """The demo's original and the file its run saved, in "Make a script"."""
+    driver = browser.driver
+    demo_run(browser)
+    patched = os.path.join(browser.downloads, "DEMO.EXE")
+    browser.wait(lambda: os.path.exists(patched) and not os.path.exists(patched + ".crdownload"))
+    with tempfile.TemporaryDirectory(prefix="velkorn-shot-") as folder:
+        # The patched file under its own name, as a modder keeps the copy.
+        with open(patched, "rb") as source, open(os.path.join(folder, "DEMO.EXE"), "wb") as target:
+            target.write(source.read())
+        driver.find_element(By.ID, "mode-make").click()
+        driver.find_element(By.ID, "modified-input").send_keys(os.path.join(folder, "DEMO.EXE"))
+        browser.wait(lambda: browser.script("return document.documentElement.dataset.madeStatus") == "0")
+    browser.script("document.activeElement.blur()")
+
+
+def picture(site, width, height, path, whole_page, visit=demo_run):
     server = SiteServer(site)
     browser = Browser(width=width, height=height)
     try:
         browser.open(server.url)
-        demo_run(browser)
+        visit(browser)
         # The picture is of exactly that size (a window's frame would take
         # some of it); for the whole page, as tall as the page.
         if whole_page:
@@ -57,11 +76,12 @@ def picture(site, width, height, path, whole_page):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__.strip())
-    site, wide, narrow = sys.argv[1:]
+    site, wide, narrow, make = sys.argv[1:]
     picture(site, 1280, 800, wide, False)
     picture(site, 360, 740, narrow, True)
+    picture(site, 1280, 800, make, False, demo_script)
 
 
 if __name__ == "__main__":

@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page of Velkorn: the user drops the game and the mod, picks the script,
-// runs it, answers its requesters in the page and downloads what it saved.
-// Everything stays in the page; the core runs in a worker.
+// runs it, answers its requesters in the page and downloads what it saved;
+// or, in the other mode, makes a script from an original and a modified
+// file. Everything stays in the page; the core runs in a worker.
 
 import { Answers, runAsking } from "./answers.js";
 import { MostBytes, droppedItems, isZipName, pickedItems, placeItem, placeZipEntries } from "./collect.js";
 import { crcText } from "./crc32.js";
+import { addOption } from "./elements.js";
 import { loadIconStrip } from "./icons.js";
 import { LogView, logText } from "./log-view.js";
+import { MakeMode } from "./make-mode.js";
 import { Rows } from "./rows.js";
 import { baseName, folderOf } from "./paths.js";
 import { preloadTarget } from "./preload.js";
 import { Requester } from "./requester.js";
 import { scriptToText, textToScript } from "./script-text.js";
-import { Texts, releaseText, sizeText } from "./texts.js";
+import { Texts, describedText, sizeText } from "./texts.js";
 import { StoppedError, WorkerClient } from "./worker-client.js";
 
 const $ = (id) => document.getElementById(id);
@@ -29,6 +32,7 @@ const state = {
   running: false,
   coreReady: null,
   editing: { path: "", data: null, form: null, changed: false }, // the script in the editor
+  mode: "patch", // or "make"
 };
 
 const log = new LogView($("log"), {
@@ -184,21 +188,6 @@ function removeFile(path) {
 
 // --- The list of found files ------------------------------------------------
 
-function describeFile(file) {
-  const entry = file.described;
-  if (!entry) return "…";
-  if (entry.script) return "Patch script";
-  const identity = entry.identity;
-  if (!entry.executable || identity?.executable === false) return "Data file";
-  if (!identity) return "DOS executable";
-  const image = ` (image ${sizeText(identity.imageBytes)})`;
-  if (identity.releases.length === 0) {
-    const packed = identity.lzexe ? `, LZEXE ${identity.lzexe} packed` : "";
-    return `DOS executable of no known release${packed}${image}`;
-  }
-  return identity.releases.map((release) => releaseText(release.extension, release.version, identity.lzexe)).join("; ") + image;
-}
-
 function showFiles() {
   const body = $("found-rows");
   body.textContent = "";
@@ -214,7 +203,7 @@ function showFiles() {
       return td;
     };
     cell(path);
-    cell(describeFile(file));
+    cell(describedText(file.described));
     cell(file.data.length.toLocaleString("en-US"), "number");
     cell(file.described ? crcText(file.described.crc32) : "", "crc");
     const remove = document.createElement("button");
@@ -230,6 +219,7 @@ function showFiles() {
   $("found-empty").hidden = paths.length > 0;
   $("clear-files").disabled = paths.length === 0;
   showScripts(paths);
+  makeMode.gameFilesChanged();
 }
 
 function showScripts(paths) {
@@ -237,12 +227,7 @@ function showScripts(paths) {
   const scripts = paths.filter((path) => state.files.get(path).described?.script);
   const before = select.value;
   select.textContent = "";
-  const option = (value, text) => {
-    const element = document.createElement("option");
-    element.value = value;
-    element.textContent = text;
-    select.append(element);
-  };
+  const option = (value, text) => addOption(select, value, text);
   if (scripts.length === 0) option("", "(drop a script)");
   else if (scripts.length > 1) option("", `(pick one of ${scripts.length} scripts)`);
   for (const path of scripts) option(path, path);
@@ -437,9 +422,13 @@ async function downloadAll() {
 async function copyRows() {
   const text = log.selection ? log.selectedText() : logText(log.rows).replace(/\n$/, "");
   if (!text) return;
+  await copyText(text);
+  setStatus("Copied.");
+}
+
+async function copyText(text) {
   try {
     await navigator.clipboard.writeText(text);
-    setStatus("Copied.");
   } catch {
     // Without the clipboard API (an insecure origin), the old way.
     const area = document.createElement("textarea");
@@ -448,7 +437,6 @@ async function copyRows() {
     area.select();
     document.execCommand("copy");
     area.remove();
-    setStatus("Copied.");
   }
 }
 
@@ -461,15 +449,19 @@ function wireDrops() {
     if (![...event.dataTransfer.types].includes("Files")) return;
     event.preventDefault();
     event.dataTransfer.dropEffect = "copy";
-    marker.classList.add("dragging");
+    (state.mode === "make" ? $("make-files") : marker).classList.add("dragging");
   });
   zone.addEventListener("dragleave", (event) => {
-    if (event.target === zone || !zone.contains(event.relatedTarget)) marker.classList.remove("dragging");
+    if (event.target === zone || !zone.contains(event.relatedTarget)) {
+      for (const element of [marker, $("make-files")]) element.classList.remove("dragging");
+    }
   });
   zone.addEventListener("drop", async (event) => {
     event.preventDefault();
-    marker.classList.remove("dragging");
-    await addItems(await droppedItems(event.dataTransfer));
+    for (const element of [marker, $("make-files")]) element.classList.remove("dragging");
+    const items = await droppedItems(event.dataTransfer);
+    if (state.mode === "make") await makeMode.dropElsewhere(items);
+    else await addItems(items);
   });
   $("pick-files").addEventListener("click", () => $("file-input").click());
   $("pick-folder").addEventListener("click", () => $("folder-input").click());
@@ -508,12 +500,88 @@ function wireRun() {
   $("download-all").addEventListener("click", downloadAll);
   // F5 runs again, as in the desktop window, once there was a run.
   document.addEventListener("keydown", (event) => {
-    if (event.key === "F5" && log.rows.length && !$("run-button").disabled) {
+    if (event.key === "F5" && state.mode === "patch" && log.rows.length && !$("run-button").disabled) {
       event.preventDefault();
       run();
     }
   });
 }
+
+// --- The two modes --------------------------------------------------------------
+
+const Modes = ["patch", "make"];
+
+// Shows one mode; the files of both stay as they are. "#make" in the
+// address opens the page in "Make a script".
+function setMode(mode) {
+  state.mode = mode;
+  for (const each of Modes) {
+    const tab = $(`mode-${each}`);
+    tab.setAttribute("aria-selected", String(each === mode));
+    tab.tabIndex = each === mode ? 0 : -1;
+    $(`${each}-mode`).hidden = each !== mode;
+  }
+  const address = new URL(location.href);
+  address.hash = mode === "make" ? "make" : "";
+  history.replaceState(null, "", address);
+  if (mode === "make") makeMode.shown();
+}
+
+// The tabs as a tab list: a click or Enter chooses one, the arrow keys,
+// Home and End move between them and choose.
+function wireModes() {
+  for (const mode of Modes) {
+    const tab = $(`mode-${mode}`);
+    tab.addEventListener("click", () => setMode(mode));
+    tab.addEventListener("keydown", (event) => {
+      const at = Modes.indexOf(mode);
+      const next = { ArrowRight: at + 1, ArrowLeft: at - 1, Home: 0, End: Modes.length - 1 }[event.key];
+      if (next === undefined) return;
+      event.preventDefault();
+      const chosen = Modes[(next + Modes.length) % Modes.length];
+      setMode(chosen);
+      $(`mode-${chosen}`).focus();
+    });
+  }
+}
+
+// The original and a script made from it go into the game's files, the
+// script beside the original (where the script's %EXT or %EXEFILE looks),
+// and the page turns to patching with that script.
+async function patchWith({ original, name, script }) {
+  const files = [];
+  const present = state.files.get(original.path);
+  const same =
+    present?.data.length === original.data.length && present.data.every((byte, at) => byte === original.data[at]);
+  if (!same) files.push({ path: original.path, data: original.data });
+  const folder = folderOf(original.path);
+  const scriptPath = folder ? `${folder}/${name}` : name;
+  files.push({ path: scriptPath, data: new TextEncoder().encode(script) });
+  await putFiles(files);
+  setMode("patch");
+  $("script-choice").value = scriptPath;
+  updateRunButton();
+  showScriptText();
+  say(Texts.madeAdded(scriptPath, original.path));
+  $("run-button").focus();
+}
+
+async function restartCore() {
+  requester.abandon();
+  core.restart();
+  state.coreReady = core.call({ op: "open" });
+  await refillCore().catch(() => {});
+}
+
+const makeMode = new MakeMode(core, {
+  coreReady: () => state.coreReady,
+  files: () => state.files,
+  restartCore,
+  notice,
+  download,
+  copy: copyText,
+  patchWith,
+});
 
 async function preloadMod() {
   const target = preloadTarget(location.href);
@@ -551,6 +619,9 @@ async function start() {
   wireDrops();
   wireRun();
   wireEditor();
+  wireModes();
+  if (location.hash === "#make") setMode("make");
+  window.addEventListener("hashchange", () => setMode(location.hash === "#make" ? "make" : "patch"));
   loadIconStrip(new URL("../icons.png", import.meta.url)).catch(() => {});
   state.coreReady = core.call({ op: "open" });
   const offline = registerServiceWorker();
@@ -571,6 +642,7 @@ window.velkornPage = {
   rows: () => Array.from({ length: log.rows.length }, (_, row) => [log.rows.severity(row), log.rows.text(row)]),
   rowCount: () => log.rows.length,
   rowText: (row) => log.rows.text(row),
+  made: () => makeMode.shownFor(),
 };
 
 start();

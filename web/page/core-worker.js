@@ -8,6 +8,9 @@ import { packRows } from "./rows.js";
 import { isExecutable, isScript } from "./sniff.js";
 
 const folder = new Map(); // path -> bytes
+// The catalogue that a run merges over the built-in one: patcher.ini at the
+// top of its folder.
+const CatalogueName = "patcher.ini";
 let velkorn = null;
 
 async function core() {
@@ -16,12 +19,11 @@ async function core() {
 }
 
 // What the list of found files shows of each file: size, CRC-32, whether it
-// is a script, and for an executable its release from the catalogue.
-async function describe(paths) {
+// is a script, and for an executable its release from the catalogue (with
+// the folder's patcher.ini merged over it, as a run has it).
+async function describe(files, seen) {
   const found = [];
-  for (const path of paths) {
-    const data = folder.get(path);
-    if (!data) continue;
+  for (const { path, data } of files) {
     const entry = { path, size: data.length, crc32: crc32(data), script: isScript(path, data) };
     entry.executable = !entry.script && isExecutable(data);
     found.push(entry);
@@ -29,17 +31,37 @@ async function describe(paths) {
   const executables = found.filter((entry) => entry.executable);
   if (executables.length) {
     const module = await core();
-    const files = [...folder].map(([path, data]) => ({ path, data }));
-    const identities = await module.identify({ files, paths: executables.map((entry) => entry.path) });
+    const identities = await module.identify({ files: seen, paths: executables.map((entry) => entry.path) });
     executables.forEach((entry, at) => (entry.identity = identities[at]));
   }
   return found;
 }
 
+const folderFiles = () => [...folder].map(([path, data]) => ({ path, data }));
+
+// A file that a script is made from is not in the folder (the original and
+// the modified file often share a name), but its release comes from the
+// same catalogue.
+async function describeAside(file) {
+  const catalogue = folder.get(CatalogueName);
+  const aside = { path: `aside/${file.path}`, data: file.data };
+  const files = catalogue ? [{ path: CatalogueName, data: catalogue }, aside] : [aside];
+  const [entry] = await describe([aside], files);
+  return { ...entry, path: file.path };
+}
+
+// The script that turns the original into the modified file, made with the
+// catalogue a run of the folder would use.
+async function diff({ original, modified, ext, version }) {
+  const module = await core();
+  const catalogue = folder.get(CatalogueName);
+  const made = await module.diff({ original, modified, ext, version, ...(catalogue ? { catalogue } : {}) });
+  return { ...made, catalogueMerged: Boolean(catalogue) };
+}
+
 async function run({ script, answers }) {
   const module = await core();
-  const files = [...folder].map(([path, data]) => ({ path, data }));
-  const result = await module.run({ files, script, answers });
+  const result = await module.run({ files: folderFiles(), script, answers });
   // Copies of the saved bytes, each in a buffer of its own: a view into the
   // core's memory would post (or detach) the whole of it.
   const saved = (result.saved ?? []).map((file) => ({ ...file, data: new Uint8Array(file.data) }));
@@ -67,7 +89,7 @@ const operations = {
   },
   put: async ({ files }) => {
     for (const file of files) folder.set(file.path, file.data);
-    return describe(files.map((file) => file.path));
+    return describe(files, folderFiles());
   },
   remove: async ({ paths }) => {
     for (const path of paths) folder.delete(path);
@@ -78,7 +100,9 @@ const operations = {
     return true;
   },
   read: async ({ path }) => folder.get(path) ?? null,
+  describeAside: async ({ file }) => describeAside(file),
   run,
+  diff,
 };
 
 self.onmessage = async (event) => {

@@ -21,6 +21,16 @@ export const Texts = {
   modElsewhere: (path) => `ERROR: the mod "${path}" was not loaded: only a file of this site can be preloaded`,
   coreFailed: (reason) => `ERROR: Velkorn could not run: ${reason}`,
   runStopped: "NOTE: the run was stopped",
+  // Make a script
+  notOneFile: (name) => `ERROR: "${name}" was not taken: drop one file on Original or on Modified, not a folder`,
+  oneAtATime: (names) => `ERROR: ${names} were not taken: drop one file on Original and one on Modified`,
+  slotsFull: (name) =>
+    `ERROR: "${name}" was not taken: drop it on Original or on Modified to replace the file there`,
+  tooLargeToCompare: (name) => `ERROR: "${name}" was not taken: it is larger than a patch run opens (64 MB)`,
+  makeStopped: "NOTE: making the script was stopped",
+  madeAdded: (script, original) => `NOTE: "${script}" was added beside "${original}": Run patches the original with it`,
+  catalogueMerged:
+    'NOTE: the releases come from the built-in catalogue with "patcher.ini" of the game\'s files merged over it',
 };
 
 // Game names for the list of found files, by catalogue extension.
@@ -52,6 +62,22 @@ export function releaseText(extension, version, lzexe) {
   const packed = lzexe ? `, LZEXE ${lzexe} packed` : "";
   const shown = /^[0-9]/.test(version) ? `v${version}` : version; // "v1.4", "cga-1.4"
   return `${gameName(extension)} ${shown}${packed}`;
+}
+
+// What a file is, for the list of found files and the files compared:
+// described is the core worker's description of it (null while it comes).
+export function describedText(described) {
+  if (!described) return "…";
+  if (described.script) return "Patch script";
+  const identity = described.identity;
+  if (!described.executable || identity?.executable === false) return "Data file";
+  if (!identity) return "DOS executable";
+  const image = ` (image ${sizeText(identity.imageBytes)})`;
+  if (identity.releases.length === 0) {
+    const packed = identity.lzexe ? `, LZEXE ${identity.lzexe} packed` : "";
+    return `DOS executable of no known release${packed}${image}`;
+  }
+  return identity.releases.map((release) => releaseText(release.extension, release.version, identity.lzexe)).join("; ") + image;
 }
 
 export function sizeText(bytes) {
