@@ -10,8 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "fuzz_folder.h"
 #include "frontend/console/commands.h"
+#include "fuzz_folder.h"
 #include "support/lzexe_packer.h"
 #include "support/mz_writer.h"
 

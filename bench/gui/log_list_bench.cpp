@@ -17,11 +17,11 @@
 
 #include "app/entry.h"
 #include "app/patcher.h"
-#include "platform/stream.h"
 #include "frontend/qt/log_model.h"
 #include "frontend/qt/log_view.h"
 #include "frontend/qt/log_window.h"
 #include "frontend/qt/qt_toolkit.h"
+#include "platform/stream.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 

@@ -5,24 +5,24 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QScrollBar>
-#include <QUrl>
-#include <QDropEvent>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <fstream>
 #include <functional>

@@ -11,11 +11,11 @@
 #include "app/patcher.h"
 #include "catalogue/ini_parser.h"
 #include "image/executable.h"
-#include "support/lzexe_packer.h"
-#include "support/mz_writer.h"
-#include "support/mod_folder.h"
-#include "support/run_helpers.h"
 #include "stream/text.h"
+#include "support/lzexe_packer.h"
+#include "support/mod_folder.h"
+#include "support/mz_writer.h"
+#include "support/run_helpers.h"
 
 namespace velkorn::test {
 namespace {

@@ -9,9 +9,9 @@
 #include "app/entry.h"
 #include "app/patcher.h"
 #include "image/executable.h"
+#include "stream/text.h"
 #include "support/mz_writer.h"
 #include "support/run_helpers.h"
-#include "stream/text.h"
 
 namespace velkorn::test {
 namespace {

@@ -27,6 +27,7 @@
 //     close            the window's close box
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <fcntl.h>

@@ -5,9 +5,9 @@
 
 #include "app/patcher.h"
 #include "catalogue/catalogue.h"
-#include "image/executable.h"
 #include "catalogue/dos_path.h"
 #include "image/dump.h"
+#include "image/executable.h"
 #include "platform/atomic_write.h"
 #include "platform/filesystem.h"
 #include "platform/stream.h"

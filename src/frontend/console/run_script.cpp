@@ -14,8 +14,8 @@
 #include "frontend/console/console_platform.h"
 #include "frontend/console/console_toolkit.h"
 #include "frontend/console/terminal_prompt.h"
-#include "platform/fs_path.h"
 #include "platform/filesystem.h"
+#include "platform/fs_path.h"
 #include "stream/text.h"
 
 namespace velkorn::cli {

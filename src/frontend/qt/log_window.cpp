@@ -6,13 +6,13 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QUrl>
 
 #include "platform/toolkit.h"
 
