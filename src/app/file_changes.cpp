@@ -2,6 +2,7 @@
 #include "app/file_changes.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -219,11 +220,12 @@ void AddLines(const std::vector<TPatchInfo>& records, const TChangeMap& map, TFi
     if (ends[k] - start <= 1) {
       if (ends[k] > start) lines[kept++] = lines[start];
     } else {
-      const auto begin = lines.begin() + start;
-      const auto end = lines.begin() + ends[k];
+      const auto begin = lines.begin() + static_cast<std::ptrdiff_t>(start);
+      const auto end = lines.begin() + static_cast<std::ptrdiff_t>(ends[k]);
       if (!std::is_sorted(begin, end)) std::sort(begin, end);
-      kept = static_cast<std::uint32_t>(std::copy(begin, std::unique(begin, end), lines.begin() + kept) -
-                                        lines.begin());
+      kept = static_cast<std::uint32_t>(
+          std::copy(begin, std::unique(begin, end), lines.begin() + static_cast<std::ptrdiff_t>(kept)) -
+          lines.begin());
     }
     start = ends[k];
   }

@@ -86,7 +86,8 @@ TLzexeSource::TLzexeSource(TStreamPtr source) : stream(std::move(source)) {
   // No larger than the file (most are far smaller than a block), at least a
   // page.
   bufferBytes = std::clamp<std::int64_t>(streamSize, MinBufferBytes, BufferBytes);
-  buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(bufferBytes));
+  // Not zero-filled: only bytes read into it are looked at.
+  buffer = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[static_cast<std::size_t>(bufferBytes)]);
   next = end = buffer.get();
 }
 

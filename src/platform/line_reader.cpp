@@ -32,7 +32,8 @@ TLineReader::TLineReader(TStreamPtr stream_ptr) : stream(std::move(stream_ptr)) 
   const std::int64_t left = stream ? stream->Size() - std::max<std::int64_t>(stream->Pos(), 0) : 0;
   blockBytes = static_cast<std::size_t>(
       std::clamp<std::int64_t>(left, MinBlockBytes, static_cast<std::int64_t>(BlockBytes)));
-  block = std::make_unique_for_overwrite<char[]>(blockBytes);
+  // Not zero-filled: only bytes read into it are looked at.
+  block = std::unique_ptr<char[]>(new char[blockBytes]);
 }
 
 bool TLineReader::Fill() {

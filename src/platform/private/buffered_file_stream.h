@@ -28,7 +28,9 @@ class TFileStream final : public TStream {
         mode_(mode),
         size_(size),
         capacity_(mode == TOpenMode::Read ? std::clamp<std::int64_t>(size, 1, BufferBytes) : BufferBytes),
-        buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity_))) {}
+        // Not zero-filled (every byte is read or written before it is
+        // used); the browser build's library has no make_unique_for_overwrite.
+        buffer_(new std::uint8_t[static_cast<std::size_t>(capacity_)]) {}
   ~TFileStream() override { Close(); }
 
   std::int64_t Read(void* destination, std::int64_t count) override {
