@@ -2,8 +2,8 @@
 #include "app/file_changes.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <span>
