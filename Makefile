@@ -59,7 +59,7 @@ PREFIX     ?= /usr/local
 DEB_BUILD  ?= build-deb
 
 .PHONY: FORCE all build deps install-packages test test-clang asan fuzz format format-check run screenshot \
-        screenshot-windows install deb deb-test windows windows-test web web-test web-bench clean
+        screenshot-windows install deb deb-test windows windows-test web web-test web-bench ci-deps clean
 
 all: build
 
@@ -219,6 +219,14 @@ web-bench: web
 
 # The page in the browser: its tests, server, screenshots and benchmarks.
 include web/page.mk
+
+# Every package that .ci/run's stages need, in one install before they start:
+# the stages then run side by side, and two package installs at once would
+# fight over the package manager's lock.
+ci-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(sort $(DEB_PACKAGES) $(CLANG_PACKAGES) \
+	  $(FORMAT_PACKAGES) $(DEB_TOOL_PACKAGES) $(WINDOWS_PACKAGES) $(WEB_PACKAGES) $(WEB_BROWSER_PACKAGES))"
+	@command -v npm >/dev/null || $(MAKE) --no-print-directory install-packages PACKAGES="npm"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WIN_BUILD) $(WEB_BUILD)
